@@ -1,0 +1,42 @@
+#include "CommandRoutes.h"
+
+#include "MainFrame.h"
+#include "ZM540App.h"
+#include "ZM540Doc.h"
+#include "ZM540View.h"
+
+#include <QAction>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <array>
+
+namespace {
+
+using T = const CommandTargets&;
+
+// clang-format off
+constexpr std::array<CommandRoute, 13> kRoutes = {{
+    {ID_FILE_NEW,            [](T t) { t.frame.OnFileNew(); }},
+    {ID_FILE_OPEN,           [](T t) { if (t.pApp) t.pApp->OnFileOpen(); }},
+    {ID_FILE_SAVE,           [](T t) { t.frame.OnFileSave(); }},
+    {ID_FILE_SAVE_AS,        [](T t) { t.frame.OnFileSaveAs(); }},
+    {ID_FILE_MRU_FILE1,      [](T t) { t.frame.OnOpenRecentFile(0); }},
+    {CommandId(ID_FILE_MRU_FILE1 + 1), [](T t) { t.frame.OnOpenRecentFile(1); }},
+    {CommandId(ID_FILE_MRU_FILE1 + 2), [](T t) { t.frame.OnOpenRecentFile(2); }},
+    {ID_APP_EXIT,            [](T t) { t.frame.close(); }},
+    {ID_VIEW_TOOLBAR,        [](T t) { t.frame.ToolBar()->setVisible(t.frame.Action(ID_VIEW_TOOLBAR)->isChecked()); }},
+    {ID_VIEW_STATUS_BAR,     [](T t) { t.frame.statusBar()->setVisible(t.frame.Action(ID_VIEW_STATUS_BAR)->isChecked()); }},
+    {ID_APP_ABOUT,           [](T t) { if (t.pApp) t.pApp->OnAppAbout(); }},
+    {ID_TWELVE_LEAD_MONITOR, [](T t) { t.frame.GetDocument().OnTwelveLeadMonitor(); }},
+    {ID_RECORD,              [](T t) { t.frame.GetView()->OnRecord(); }},
+}};
+// clang-format on
+
+static_assert(kRecentFileCount == 3, "the list routes three recent-file entries");
+
+} // namespace
+
+std::span<const CommandRoute> CommandRoutes() {
+    return kRoutes;
+}
