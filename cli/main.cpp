@@ -178,13 +178,13 @@ bool ApplyDetailsOptions(const QCommandLineParser& parser, RecordingDetails* d, 
         QStringList keys;
         bool bFound = v.isEmpty();
         d->species = Species::Unknown;
-        for (const SpeciesReference& r : kSpeciesReferences) {
-            if (r.species == Species::Unknown)
+        for (const SpeciesName& s : kSpeciesNames) {
+            if (s.species == Species::Unknown)
                 continue;
-            const QString key = Keyword(SpeciesText(r.species));
+            const QString key = Keyword(QString::fromLatin1(s.name));
             keys << key;
             if (v.compare(key, Qt::CaseInsensitive) == 0) {
-                d->species = r.species;
+                d->species = s.species;
                 bFound = true;
             }
         }

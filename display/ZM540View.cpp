@@ -47,6 +47,12 @@ void CZM540View::OnUpdate() {
     update();
 }
 
+void CZM540View::OnViewSettingsChanged() {
+    m_bBackgroundStale = true;
+    ClearCaliper();
+    update();
+}
+
 void CZM540View::RebuildBackground() {
     m_colours = GetSchemeColours(m_settings.schemes, m_settings.Scheme);
     m_nClientWidth = width();

@@ -10,11 +10,9 @@
 #include <QImage>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class CZM540Doc;
-struct PrintInfo;
 struct ProfileSettings;
 
 // The ECG view: the grid fitted into the window, the 12-lead or monitoring background, the live
@@ -40,6 +38,9 @@ class CZM540View : public QWidget {
     // The document changed: the bar's choosers follow it (choosersNeedUpdate), the view takes
     // its mode, and the background is rebuilt before the next paint.
     void OnUpdate();
+    // The speed or the gain changed: the grid is laid out again (and any caliper cleared)
+    // before the next paint.
+    void OnViewSettingsChanged();
     // Rebuilds the background picture for the current size, mode and colour scheme.
     void RebuildBackground();
     // Draws the document's recording in the view's layout.
@@ -56,14 +57,6 @@ class CZM540View : public QWidget {
     void OnDestroy() { m_session.OnDestroy(); }
     void OnCommEvent() { m_session.OnCommEvent(); }
 
-    // Printing and the picture copy, defined with the printed page. OnPrint draws the page of
-    // the view's layout for a printer run (pInfo) or for the picture (none).
-    void OnBeginPrinting(const PrintInfo& info);
-    void OnPrint(Canvas& dc, const PrintInfo* pInfo);
-    // The page as a print run draws it: the run begins, then OnPrint.
-    std::function<void(Canvas&, const PrintInfo*)> PrintedPage();
-    // Copy: the page as a picture on the clipboard.
-    void OnCopyPicture();
     // Esc in place: editing in place ends.
     void OnCancelInPlace() { emit deactivateUI(); }
 
@@ -83,11 +76,6 @@ class CZM540View : public QWidget {
     std::optional<QLine> CaliperLine() const { return m_caliper; }
 
     SchemeColours m_colours{};
-    // The page's device units per centimetre, as the last page drawn had them.
-    double m_dUnitsPerCmX = 0.0;
-    double m_dUnitsPerCmY = 0.0;
-    // Whether the last print run was a preview (its dot grids show single pixels).
-    std::int32_t m_bPrintPreview = 0;
     int m_nClientWidth = 0;
     int m_nClientHeight = 0;
 

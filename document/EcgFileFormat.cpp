@@ -173,7 +173,7 @@ bool DecodeDetails(QByteArrayView payload, RecordingDetails* details, QByteArray
         }
         switch (id) {
         case DetailsField::Species:
-            if (bRepeated || length != 1 || uchar(bytes[0]) >= kSpeciesReferences.size())
+            if (bRepeated || length != 1 || uchar(bytes[0]) >= kSpeciesNames.size())
                 return false;
             d.species = Species(uchar(bytes[0]));
             break;

@@ -8,7 +8,9 @@ constexpr int kLimbLeadCount = 6;
 constexpr int kStreamChannelCount = 12;
 constexpr std::array<const char*, kStreamChannelCount> kLeadNames = {
     "I", "II", "III", "aVR", "aVL", "aVF", "V1", "V2", "V3", "V4", "V5", "V6"};
+constexpr int kLeadI = 0;
 constexpr int kLeadII = 1;
+constexpr int kLeadaVF = 5;
 
 // A limb lead index that is safe to use in the six-lead tables: anything outside 0 to 5
 // (a chooser with no selection, a damaged file) is shown as lead II.

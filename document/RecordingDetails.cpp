@@ -7,7 +7,10 @@ bool RecordingDetails::IsEmpty() const {
 }
 
 QString SpeciesText(Species species) {
-    return QString::fromLatin1(ReferenceOf(species).name);
+    for (const SpeciesName& s : kSpeciesNames)
+        if (s.species == species)
+            return QString::fromLatin1(s.name);
+    return QString();
 }
 
 QString SexText(Sex sex) {

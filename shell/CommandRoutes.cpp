@@ -33,7 +33,7 @@ constexpr std::array<CommandRoute, 29> kRoutes = {{
     {ID_FILE_PRINT_DIRECT,   [](T t) { t.frame.OnFilePrintDirect(); }},
     {ID_FILE_PRINT_PREVIEW,  [](T t) { t.frame.OnFilePrintPreview(); }},
     {ID_FILE_PRINT_SETUP,    [](T t) { t.frame.OnFilePrintSetup(); }},
-    {ID_EDIT_COPY,           [](T t) { t.frame.GetView()->OnCopyPicture(); }},
+    {ID_EDIT_COPY,           [](T t) { t.frame.OnCopyPicture(); }},
     {ID_APP_EXIT,            [](T t) { t.frame.close(); }},
     {ID_VIEW_TOOLBAR,        [](T t) { t.frame.ToolBar()->setVisible(t.frame.Action(ID_VIEW_TOOLBAR)->isChecked()); }},
     {ID_VIEW_STATUS_BAR,     [](T t) { t.frame.statusBar()->setVisible(t.frame.Action(ID_VIEW_STATUS_BAR)->isChecked()); }},

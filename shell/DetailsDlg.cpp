@@ -30,8 +30,8 @@ CDetailsDlg::CDetailsDlg(const RecordingDetails& d, Prompter& prompter, QWidget*
     setWindowTitle(QStringLiteral("Recording details"));
     m_pName = LineEdit(d.name);
     m_pSpecies = new QComboBox;
-    for (const SpeciesReference& r : kSpeciesReferences)
-        m_pSpecies->addItem(QString::fromLatin1(r.name), int(r.species));
+    for (const SpeciesName& s : kSpeciesNames)
+        m_pSpecies->addItem(QString::fromLatin1(s.name), int(s.species));
     m_pSpecies->setCurrentIndex(std::max(0, m_pSpecies->findData(int(d.species))));
     m_pBreed = LineEdit(d.breed);
     m_pSex = new QComboBox;

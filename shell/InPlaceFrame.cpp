@@ -1,6 +1,7 @@
 #include "InPlaceFrame.h"
 
 #include "AboutDlg.h"
+#include "ViewPrinting.h"
 #include "ZM540Doc.h"
 #include "ZM540View.h"
 
@@ -40,6 +41,8 @@ CInPlaceFrame::CInPlaceFrame(CZM540Doc& doc, ProfileSettings& settings, QWidget*
     setAcceptDrops(true);
     CreateActions();
     CreateMenus();
+    connect(Action(ID_EDIT_COPY), &QAction::triggered, this,
+            [this, &settings] { CopyPagePicture(*m_pView, settings); });
 
     connect(&doc, &CZM540Doc::updated, m_pView, &CZM540View::OnUpdate);
     connect(m_pView, &CZM540View::deactivateUI, this, [this] {
@@ -93,7 +96,6 @@ void CInPlaceFrame::CreateActions() {
     // Nothing in place edits.
     for (int id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_PASTE})
         Action(id)->setEnabled(false);
-    connect(Action(ID_EDIT_COPY), &QAction::triggered, m_pView, &CZM540View::OnCopyPicture);
     connect(Action(ID_APP_ABOUT), &QAction::triggered, this, &CInPlaceFrame::OnAppAbout);
     connect(Action(ID_CANCEL_EDIT_INPLACE), &QAction::triggered, m_pView,
             &CZM540View::OnCancelInPlace);

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CChooserBox;
+class CMeasurementPane;
 class CZM540App;
 class CZM540Doc;
 class Prompter;
@@ -21,7 +22,6 @@ class QMimeData;
 class QPrinter;
 class QSettings;
 class QToolBar;
-struct MeasurementScratch;
 struct ProfileSettings;
 
 // Where the main window's client area goes on a screen whose available area is `available`,
@@ -91,6 +91,8 @@ class CMainFrame : public QMainWindow, public FrameControls {
     void OnFilePrintDirect();
     void OnFilePrintPreview();
     void OnFilePrintSetup();
+    // Copy: the page as a picture on the clipboard.
+    void OnCopyPicture();
     // Saves the printed page as PDF, SVG or PNG, chosen by the file name's extension.
     void OnFileExportPage();
     // Saves the traces as EDF+ or CSV, chosen by the file name's extension.
@@ -122,6 +124,10 @@ class CMainFrame : public QMainWindow, public FrameControls {
     void RequestCommandUpdate();
     void UpdateCommandUI();
 
+  signals:
+    // The speed or the gain changed: the views lay out their grids again.
+    void viewSettingsChanged();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -138,7 +144,6 @@ class CMainFrame : public QMainWindow, public FrameControls {
     void CreateStatusBar();
     void ConnectDocument();
     void UpdateCaption();
-    void UpdateMeasurements();
     void OnSessionStateChanged();
     void UpdateRecentFileMenu();
     void RememberFile(const QString& path);
@@ -167,9 +172,7 @@ class CMainFrame : public QMainWindow, public FrameControls {
     QString m_strHeldFile;
     bool m_bUpdated = false;
     bool m_bShown = false;
-    QLabel* m_pMeasurePane = nullptr;
-    std::unique_ptr<MeasurementScratch> m_pScratch;
-    QTimer m_liveRateTimer; // a running session's rate, once a second
+    CMeasurementPane* m_pMeasurePane = nullptr;
     QPointer<CDetailsDlg> m_pDetailsDlg;
     bool m_bWasAcquiring = false;
     bool m_bOfferDetails = false;

@@ -303,7 +303,8 @@ void CMainFrame::OnChartScale(int id) {
         m_settings.Speed = nSpeed;
     if (const int nGain = GainOfCommand(id))
         m_settings.Gain = nGain;
-    m_doc.UpdateAllViews();
+    // A view choice: the document and its measurements stay as they are.
+    emit viewSettingsChanged();
 }
 
 void CMainFrame::DoOptionsSheet() {

@@ -8,6 +8,7 @@
 #include "PrintRun.h"
 #include "Prompter.h"
 #include "SafeWrite.h"
+#include "ViewPrinting.h"
 #include "ZM540Doc.h"
 #include "ZM540View.h"
 
@@ -25,7 +26,7 @@ void CMainFrame::OnFilePrint() {
     if (IsAcquiring())
         return;
     QString error;
-    if (!::OnFilePrint(Printer(), m_pView->PrintedPage(), this, &error))
+    if (!::OnFilePrint(Printer(), ViewPage(*m_pView, m_settings), this, &error))
         m_prompter.Tell(error);
 }
 
@@ -33,13 +34,17 @@ void CMainFrame::OnFilePrintDirect() {
     if (IsAcquiring())
         return;
     QString error;
-    if (!::OnFilePrintDirect(Printer(), m_pView->PrintedPage(), &error))
+    if (!::OnFilePrintDirect(Printer(), ViewPage(*m_pView, m_settings), &error))
         m_prompter.Tell(error);
 }
 
 void CMainFrame::OnFilePrintPreview() {
     if (!IsAcquiring())
-        ::OnFilePrintPreview(Printer(), m_pView->PrintedPage(), this);
+        ::OnFilePrintPreview(Printer(), ViewPage(*m_pView, m_settings), this);
+}
+
+void CMainFrame::OnCopyPicture() {
+    CopyPagePicture(*m_pView, m_settings);
 }
 
 void CMainFrame::OnFilePrintSetup() {
@@ -76,8 +81,7 @@ void CMainFrame::OnFileExportPage() {
                             .arg(QFileInfo(path).fileName()));
         return;
     }
-    const auto page = [this](Canvas& dc, const PrintInfo* pInfo) { m_pView->OnPrint(dc, pInfo); };
-    const QByteArray bytes = PageFile(page, format, Paper::A4);
+    const QByteArray bytes = PageFile(ViewPage(*m_pView, m_settings), format, Paper::A4);
     QString error = QStringLiteral("it could not be drawn");
     if (bytes.isEmpty() || !WriteFileSafely(path, bytes, &error))
         m_prompter.Tell(QStringLiteral("The page could not be saved to \"%1\": %2")

@@ -168,17 +168,7 @@ double PlacedRate(const std::vector<Beat>& beats) {
 }
 
 std::span<const int> DocBeats(const CZM540Doc& doc, MeasurementScratch& scratch) {
-    TraceSet set;
-    set.nSamples = doc.m_nSamples;
-    if (doc.m_bTwelveLead) {
-        set.nLeads = kLimbLeadCount;
-        for (int lead = 0; lead < kLimbLeadCount; ++lead)
-            set.leads[std::size_t(lead)] = doc.m_leadTrace[std::size_t(lead)].data();
-    } else {
-        set.nLeads = 1;
-        set.leads[0] = doc.m_monitorTrace.data();
-    }
-    return DetectBeats(set, scratch);
+    return DetectBeats(RecordingTraces(doc), scratch);
 }
 
 // Reports the worst error of a test set, so that its margin shows in the log.

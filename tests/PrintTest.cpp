@@ -8,6 +8,7 @@
 #include "RecordingCanvas.h"
 #include "RecordingDetails.h"
 #include "TestSupport.h"
+#include "ViewPrinting.h"
 #include "ZM540View.h"
 
 #include <QClipboard>
@@ -619,33 +620,48 @@ TEST(PageOutputs, ThePictureMeasures290By170Millimetres) {
     EXPECT_EQ(image.pixel(179, 1000), image.pixel(180, 1001)); // the fill beside it
 }
 
-TEST(ViewPrinting, TheViewsModeChoosesTheLayoutAndPrintRunsSetTheUnits) {
+TEST(ViewPrinting, TheViewsModeChoosesTheLayoutAndEachRunItsOwnUnitsAndPreview) {
     PageFixture f;
     f.Record(false, 3000);
     CZM540View view(*f.doc, f.settings, LineFactory());
     view.OnUpdate(); // the view takes the document's monitoring mode
-    EXPECT_EQ(view.m_bPrintPreview, 0);
+    const PageDrawer page = ViewPage(view, f.settings);
 
     RecordingCanvas dc;
     const PrintInfo preview{600, 600, true};
-    view.PrintedPage()(dc, &preview);
-    EXPECT_EQ(view.m_bPrintPreview, 1);
-    EXPECT_DOUBLE_EQ(view.m_dUnitsPerCmX, 600 / 2.54);
+    page(dc, &preview);
+    // 600 units an inch: the monitoring page's first strip starts at 354,236.
     EXPECT_TRUE(Texts(dc).contains("Monitor: II at 354,236"));
     // Lines narrower than a screen pixel at full size (600 / 96 = 6.25 units) show one pixel
     // wide: the 1/4-point major lines (2 units) and the 1/2-point trace (4 units); 1 point
-    // (8 units) keeps its width.
+    // (8 units) keeps its width, read from the settings as the page is drawn.
     EXPECT_EQ(LineFrom(dc, QPoint(354, 236))->pen.width, 0);
     f.settings.TraceSize[kColour] = 3;
-    view.OnPrint(dc, &preview);
+    page(dc, &preview);
     EXPECT_EQ(dc.polylines.back().pen.width, 8);
+    f.settings.TraceSize[kColour] = 2;
+
     // A preview shows a dot grid's dots as single pixels even where round ones are chosen.
     f.settings.GridSelect[kColour] = 0;
     f.settings.EllipseForDots = 1;
     RecordingCanvas dots;
-    view.OnPrint(dots, &preview);
+    page(dots, &preview);
     ASSERT_FALSE(dots.dots.empty());
     EXPECT_EQ(dots.dots.front().diameter, 0);
+
+    // A run after the preview draws as if no preview had run: the 1/2-point trace is 4 units
+    // wide and the round dots keep their size.
+    const PrintInfo printer{600, 600, false};
+    RecordingCanvas printed;
+    page(printed, &printer);
+    ASSERT_FALSE(printed.polylines.empty());
+    EXPECT_EQ(printed.polylines.back().pen.width, 4);
+    ASSERT_FALSE(printed.dots.empty());
+    EXPECT_GT(printed.dots.front().diameter, 0);
+    // And the picture after both is in its own units, 1000 a centimetre.
+    RecordingCanvas picture;
+    page(picture, nullptr);
+    EXPECT_TRUE(Texts(picture).contains("Monitor: II at 1500,1000"));
 }
 
 TEST(ViewPrinting, CopyPlacesThePictureOnTheClipboardInThreeForms) {
@@ -653,9 +669,8 @@ TEST(ViewPrinting, CopyPlacesThePictureOnTheClipboardInThreeForms) {
     f.Record(true, 3000);
     CZM540View view(*f.doc, f.settings, LineFactory());
     view.OnUpdate();
-    view.OnCopyPicture();
+    CopyPagePicture(view, f.settings);
     EXPECT_TRUE(f.prompter.asked.isEmpty());
-    EXPECT_DOUBLE_EQ(view.m_dUnitsPerCmX, 1000.0);
 
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);

@@ -301,7 +301,7 @@ std::optional<double> MeanElectricalAxis(const double* pLeadI, const double* pLe
     return std::atan2(y, x) * 180.0 / std::numbers::pi;
 }
 
-EcgMeasurements MeasureRecording(const CZM540Doc& doc, MeasurementScratch& scratch) {
+TraceSet RecordingTraces(const CZM540Doc& doc) {
     TraceSet set;
     set.nSamples = std::clamp(int(doc.m_nSamples), 0, doc.Capacity());
     if (doc.m_bTwelveLead) {
@@ -312,13 +312,17 @@ EcgMeasurements MeasureRecording(const CZM540Doc& doc, MeasurementScratch& scrat
         set.nLeads = 1;
         set.leads[0] = doc.m_monitorTrace.data();
     }
+    return set;
+}
+
+EcgMeasurements MeasureRecording(const CZM540Doc& doc, MeasurementScratch& scratch) {
+    const TraceSet set = RecordingTraces(doc);
     const std::span<const int> beats = DetectBeats(set, scratch);
     EcgMeasurements m;
     m.nBeats = int(beats.size());
     m.rateBpm = HeartRateOfBeats(beats);
     if (doc.m_bTwelveLead)
-        m.axisDeg = MeanElectricalAxis(doc.m_leadTrace[0].data(), doc.m_leadTrace[5].data(),
-                                       set.nSamples, beats);
+        m.axisDeg = MeanElectricalAxis(set.leads[kLeadI], set.leads[kLeadaVF], set.nSamples, beats);
     return m;
 }
 

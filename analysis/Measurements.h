@@ -2,7 +2,7 @@
 
 #include "Leads.h"
 #include "RecordingConstants.h"
-#include "Species.h"
+#include "SpeciesReference.h"
 
 #include <QString>
 
@@ -63,8 +63,10 @@ std::optional<double> HeartRateOfBeats(std::span<const int> beats);
 std::optional<double> MeanElectricalAxis(const double* pLeadI, const double* pLeadaVF, int nSamples,
                                          std::span<const int> beats);
 
-// The readings of the document's processed traces: all six limb leads in 12-lead mode, the
-// monitored lead in monitoring (which has no axis).
+// The document's processed traces as measured: all six limb leads in 12-lead mode, the
+// monitored lead in monitoring.
+TraceSet RecordingTraces(const CZM540Doc& doc);
+// The readings of those traces (a monitored lead has no axis).
 EcgMeasurements MeasureRecording(const CZM540Doc& doc, MeasurementScratch& scratch);
 
 // A running session's rings: `nHead` is where the next sample goes, `nValid` how many samples
