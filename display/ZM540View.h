@@ -33,7 +33,6 @@ class CZM540View : public QWidget {
     bool IsAcquiring() const { return m_session.IsAcquiring(); }
     // Whether the view shows the 12-lead layout (the mode it last took from the document).
     bool ViewTwelveLead() const { return m_session.State().m_bViewTwelveLead != 0; }
-    void SetFrameControls(FrameControls* pFrame) { m_session.SetFrameControls(pFrame); }
 
     // The document changed: the bar's choosers follow it (choosersNeedUpdate), the view takes
     // its mode, and the background is rebuilt before the next paint.

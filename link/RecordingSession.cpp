@@ -87,10 +87,6 @@ void CRecordingSession::StartSession() {
     if (check.exec() == QDialog::Accepted) {
         m_state.m_bViewTwelveLead = m_doc.m_bTwelveLead;
         WaitWithoutInput(150);
-        if (!m_state.m_bRealTimeFilter && m_pFrame) {
-            m_nSavedFilterSel = m_pFrame->GetFilterIndex();
-            m_pFrame->SetFilterIndex(0);
-        }
         m_state.ResetSession();
         m_comm.SetCommPort(short(port));
         m_comm.SetInputMode(0);
@@ -116,11 +112,6 @@ void CRecordingSession::StartSession() {
 
     m_bAcquiring = m_comm.GetPortOpen() ? 1 : 0;
     if (m_bAcquiring) {
-        if (m_pFrame) {
-            m_pFrame->SetTopMost(true);
-            m_pFrame->SetStatusText(
-                QStringLiteral("Click any mouse button or press any key to stop"));
-        }
         m_state.m_bRedrawAll = 1;
         m_state.m_bSweepRestart = 0;
     }
@@ -132,16 +123,10 @@ bool CRecordingSession::OpenStreamPort(const char* settings, short threshold) {
     return m_comm.SetPortOpen(true);
 }
 
-void CRecordingSession::RestoreFilterChooser() {
-    if (!m_state.m_bRealTimeFilter && m_pFrame)
-        m_pFrame->SetFilterIndex(m_nSavedFilterSel);
-}
-
 void CRecordingSession::AbortStart() {
-    // The port refused part of the start: leave nothing open and the chooser as it was.
+    // The port refused part of the start: leave nothing open.
     const QString reason = m_comm.LastError();
     m_comm.SetPortOpen(false);
-    RestoreFilterChooser();
     m_doc.GetPrompter().Tell(
         QStringLiteral("The recording could not be started: the communication port failed (%1).")
             .arg(reason));
@@ -149,8 +134,6 @@ void CRecordingSession::AbortStart() {
 
 void CRecordingSession::StopSession(bool bKeep) {
     WaitWithoutInput(10);
-    if (m_pFrame)
-        m_pFrame->SetTopMost(false);
     if (m_comm.GetPortOpen()) {
         m_comm.SetOutput(kStopCommand);
         // What arrived short of the receive threshold ends the recording: it is decoded too,
@@ -164,9 +147,6 @@ void CRecordingSession::StopSession(bool bKeep) {
         m_doc.m_header.tRecorded = std::int32_t(std::time(nullptr));
         m_doc.SetModifiedFlag(true);
     }
-    RestoreFilterChooser();
-    if (m_pFrame)
-        m_pFrame->SetStatusText(QStringLiteral("Ready"));
     m_bAcquiring = m_comm.GetPortOpen() ? 1 : 0;
 }
 
@@ -192,8 +172,7 @@ void CRecordingSession::OnDestroy() {
     m_comm.SetOutput(kStopCommand);
     m_comm.SetPortOpen(false);
     m_bAcquiring = 0;
-    if (m_pFrame)
-        m_pFrame->SetTopMost(false);
+    emit stateChanged();
 }
 
 void CRecordingSession::OnCommEvent() {

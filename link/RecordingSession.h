@@ -12,20 +12,11 @@
 class CZM540Doc;
 struct ProfileSettings;
 
-// What a session asks of the main window: the filter chooser (set without notifying the
-// document), the status text and the window's stacking.
-class FrameControls {
-  public:
-    virtual ~FrameControls() = default;
-    virtual int GetFilterIndex() const = 0;
-    virtual void SetFilterIndex(int nIndex) = 0;
-    virtual void SetStatusText(const QString& text) = 0;
-    virtual void SetTopMost(bool bTopMost) = 0;
-};
-
 // A recording or monitoring session with the recorder: the start (port, question, link check,
 // start command, stream speed), each receive event decoded into the document's rings, and the
-// stop, which hands the kept span to the document. The view owns one and draws from its state.
+// stop, which hands the kept span to the document. The view owns one and draws from its state;
+// the window hears of every start and stop through stateChanged and sets its own chooser, status
+// text and stacking.
 class CRecordingSession : public QObject {
     Q_OBJECT
   public:
@@ -34,11 +25,10 @@ class CRecordingSession : public QObject {
                       QWidget* pDialogParent);
     ~CRecordingSession() override;
 
-    void SetFrameControls(FrameControls* pFrame) { m_pFrame = pFrame; }
-
     // Record: starts a session when none runs and stops it, keeping the samples, otherwise.
     void OnRecord();
-    // The window is going away: a running session is stopped and nothing is kept.
+    // The window is going away: a running session is stopped and nothing is kept (stateChanged
+    // tells the window).
     void OnDestroy();
     void OnCommEvent();
 
@@ -78,7 +68,8 @@ class CRecordingSession : public QObject {
     };
 
   signals:
-    // A session started or stopped: command states change, and the view is drawn again.
+    // A session started or stopped (IsAcquiring tells which): command states change, the view
+    // is drawn again, and the window sets or restores its chooser, status text and stacking.
     void stateChanged();
     // A receive event brought samples: the live traces are to be repainted.
     void samplesArrived();
@@ -91,17 +82,14 @@ class CRecordingSession : public QObject {
     void OnLineFailed(const QString& message);
     bool OpenStreamPort(const char* settings, short threshold);
     void AbortStart();
-    void RestoreFilterChooser();
 
     CZM540Doc& m_doc;
     const ProfileSettings& m_settings;
     LineFactory m_lines;
     QPointer<QWidget> m_pDialogParent;
-    FrameControls* m_pFrame = nullptr;
     CMSComm m_comm;
     AcquisitionState m_state;
     std::int32_t m_bAcquiring = 0;
-    std::int32_t m_nSavedFilterSel = -1;
     int m_nSessionPortOverride = 0;
     QString m_strSessionPortWhat;
 };

@@ -84,7 +84,6 @@ CMainFrame::CMainFrame(CZM540Doc& doc, ProfileSettings& settings, Prompter& prom
     }
 
     m_pView = new CZM540View(doc, settings, lines, this);
-    m_pView->SetFrameControls(this);
     setCentralWidget(m_pView);
     CreateActions();
     CreateMenus();
@@ -109,7 +108,6 @@ CMainFrame::CMainFrame(CZM540Doc& doc, ProfileSettings& settings, Prompter& prom
 CMainFrame::~CMainFrame() {
     // The view outlives this part of the window: stop a session while the bars still exist.
     m_pView->OnDestroy();
-    m_pView->SetFrameControls(nullptr);
 }
 
 void CMainFrame::CreateActions() {
@@ -304,8 +302,22 @@ void CMainFrame::OnSessionStateChanged() {
     if (bAcquiring == m_bWasAcquiring)
         return;
     m_bWasAcquiring = bAcquiring;
-    if (bAcquiring)
+    if (bAcquiring) {
+        // Without the real-time filter the samples arrive unfiltered, and the chooser says so.
+        if (!m_pView->Session().State().m_bRealTimeFilter) {
+            m_nSavedFilterSel = GetFilterIndex();
+            SetFilterIndex(0);
+        }
+        SetTopMost(true);
+        SetStatusText(QStringLiteral("Click any mouse button or press any key to stop"));
         return;
+    }
+    SetTopMost(false);
+    if (m_nSavedFilterSel) {
+        SetFilterIndex(*m_nSavedFilterSel);
+        m_nSavedFilterSel.reset();
+    }
+    SetStatusText(QStringLiteral("Ready"));
     // A new recording: who is it of? The dialog is offered, and the vet may close it.
     if (m_bOfferDetails && m_doc.m_nSamples > 0 && !m_pDetailsDlg)
         OnFileDetails();

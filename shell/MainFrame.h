@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class CChooserBox;
 class CMeasurementPane;
@@ -32,7 +33,7 @@ QRect InitialFrameGeometry(const QRect& available, const QMargins& frame);
 // The main window: menus, toolbar, the bar of recording controls, the ECG view and the status
 // bar. Every command is one QAction; an update pass after each change of the document or the
 // session sets what is enabled, checked and labelled.
-class CMainFrame : public QMainWindow, public FrameControls {
+class CMainFrame : public QMainWindow {
     Q_OBJECT
   public:
     // The view's sessions reach the recorder through the lines of `lines`. A window in the
@@ -57,19 +58,19 @@ class CMainFrame : public QMainWindow, public FrameControls {
     QToolBar* ToolBar() const { return m_pToolBar; }
     QToolBar* RecordBar() const { return m_pRecordBar; }
 
-    // The bar's choosers, the status bar and the window's stacking, for the document and the
-    // view. Selecting through these never tells the document.
+    // The bar's choosers, the status bar and the window's stacking. Selecting through these
+    // never tells the document.
     int GetLeadIndex() const;
     void SetLeadIndex(int index);
-    int GetFilterIndex() const override;
-    void SetFilterIndex(int index) override;
+    int GetFilterIndex() const;
+    void SetFilterIndex(int index);
     double GetFilterCutoff() const;
     void SelectFilterCutoff(double cutoff);
-    void SetStatusText(const QString& text) override;
+    void SetStatusText(const QString& text);
     QString StatusText() const;
     // Keeps the window above all others (or lets it go back among them) without moving,
     // resizing or activating it.
-    void SetTopMost(bool bTopMost) override;
+    void SetTopMost(bool bTopMost);
 
     // File commands. Each one that replaces the document first offers to save a modified one.
     void OnFileNew();
@@ -175,5 +176,8 @@ class CMainFrame : public QMainWindow, public FrameControls {
     CMeasurementPane* m_pMeasurePane = nullptr;
     QPointer<CDetailsDlg> m_pDetailsDlg;
     bool m_bWasAcquiring = false;
+    // The filter chooser's entry before a session that does not filter as it records; the
+    // chooser shows "Unfiltered" until the session stops.
+    std::optional<int> m_nSavedFilterSel;
     bool m_bOfferDetails = false;
 };

@@ -13,17 +13,6 @@
 
 namespace {
 
-class FakeFrame : public FrameControls {
-  public:
-    int GetFilterIndex() const override { return filterIndex; }
-    void SetFilterIndex(int n) override { filterIndex = n; }
-    void SetStatusText(const QString& text) override { status = text; }
-    void SetTopMost(bool b) override { topMost = b; }
-    int filterIndex = 1;
-    QString status = "Ready";
-    bool topMost = false;
-};
-
 // The emulated line, remembering every byte the program wrote to it.
 class LoggingLine : public EmulatorBackend {
   public:
@@ -42,7 +31,6 @@ class LoggingLine : public EmulatorBackend {
 // unit's clock is driven by the test: Run lets device time pass at once.
 struct SessionFixture {
     DocFixture f;
-    FakeFrame frame;
     std::shared_ptr<EmulatedUnit> unit;
     std::vector<Ks770Event> sent;
     std::unique_ptr<CZM540View> view;
@@ -60,7 +48,6 @@ struct SessionFixture {
                                                     return nullptr;
                                                 return std::make_unique<LoggingLine>(unit, written);
                                             });
-        view->SetFrameControls(&frame);
         view->resize(800, 600);
     }
     // `ms` of the unit's time pass at once; what it sent meanwhile is then taken in, as the
@@ -95,19 +82,14 @@ std::vector<int> Recorded(const std::int8_t* record, int n) {
 TEST(Session, TwelveLeadRecordingHoldsTheFramesSent) {
     SessionFixture s;
     s.f.doc->m_dCutoff = 0.0;
-    s.frame.filterIndex = 0;
     s.view->OnRecord();
     ASSERT_EQ(s.Acquiring(), true);
-    EXPECT_TRUE(s.frame.topMost);
-    EXPECT_EQ(s.frame.status, "Click any mouse button or press any key to stop");
     EXPECT_EQ(s.unit->Device().GetState(), Ks770Device::State::TwelveLead);
     EXPECT_EQ(s.unit->Device().LineSpeed(), 115200);
     EXPECT_EQ(s.written, QByteArray("\x1B\x56\x1B\x41")); // identify, then start 12-lead
     s.Run(1500);
     s.view->OnRecord();
     EXPECT_EQ(s.Acquiring(), false);
-    EXPECT_FALSE(s.frame.topMost);
-    EXPECT_EQ(s.frame.status, "Ready");
     EXPECT_EQ(s.unit->Device().GetState(), Ks770Device::State::Idle); // ESC ESC reached it
 
     const CZM540Doc& doc = *s.f.doc;
@@ -128,13 +110,11 @@ TEST(Session, MonitoringOfLeadIIAndStoppingByInput) {
         SessionFixture s;
         s.f.doc->m_bTwelveLead = 0;
         s.f.doc->m_nRhythmLead = 1;
-        s.frame.filterIndex = 2;
         s.view->OnRecord();
         ASSERT_EQ(s.Acquiring(), true);
         EXPECT_EQ(s.unit->Device().GetState(), Ks770Device::State::Monitor);
         EXPECT_EQ(s.unit->Device().MonitoredLead(), 1); // ESC b
         EXPECT_EQ(s.unit->Device().LineSpeed(), 19200);
-        EXPECT_EQ(s.frame.filterIndex, 0); // the chooser shows "Unfiltered" while not filtering
         s.Run(1000);
         if (way == 0)
             s.view->OnRecord();
@@ -143,7 +123,6 @@ TEST(Session, MonitoringOfLeadIIAndStoppingByInput) {
         else
             QTest::mouseClick(s.view.get(), Qt::RightButton);
         EXPECT_EQ(s.Acquiring(), false) << way;
-        EXPECT_EQ(s.frame.filterIndex, 2) << way; // and returns to its entry
         EXPECT_GE(s.f.doc->m_nSamples, 300);
         EXPECT_TRUE(
             ContainsRun(s.Sent(0), Recorded(s.f.doc->m_monitorRecord.data(), s.f.doc->m_nSamples)));
@@ -174,15 +153,12 @@ TEST(Session, RefusedStarts) {
         SessionFixture s(options);
         s.maxOpens = c.maxOpens;
         s.f.settings.COMS = c.coms;
-        s.frame.filterIndex = 1;
         s.view->OnRecord();
         EXPECT_EQ(s.Acquiring(), false);
         EXPECT_FALSE(s.view->Session().IsPortOpen());
         ASSERT_EQ(s.f.prompter.asked.size(), 1u);
         EXPECT_TRUE(s.f.prompter.asked[0].startsWith(c.message))
             << s.f.prompter.asked[0].toStdString();
-        EXPECT_EQ(s.frame.filterIndex, 1);
-        EXPECT_FALSE(s.frame.topMost);
         EXPECT_FALSE(s.f.doc->IsModified());
     }
 }
@@ -195,7 +171,6 @@ TEST(Session, DisconnectKeepsWhatArrived) {
     ASSERT_EQ(s.Acquiring(), true);
     s.Run(1500);
     EXPECT_EQ(s.Acquiring(), false);
-    EXPECT_FALSE(s.frame.topMost);
     EXPECT_GT(s.f.doc->m_nSamples, 150); // most of the 180 frames of 0.6 s
     EXPECT_TRUE(s.f.doc->IsModified());
     ASSERT_EQ(s.f.prompter.asked.size(), 1u);
