@@ -45,14 +45,15 @@ void Check(QButtonGroup* group, int id) {
 } // namespace
 
 CGeneralPage::CGeneralPage(const ProfileSettings& start, Prompter& prompter, LineFactory lines,
-                           int nRunPort, const QString& runPortWhat, QWidget* parent)
+                           const RunPort& run, QWidget* parent)
     : QWidget(parent), m_start(start), m_prompter(prompter), m_lines(std::move(lines)),
-      m_nRunPort(nRunPort) {
+      m_runPort(run) {
     auto* comms = new QGroupBox(QStringLiteral("Communication"), this);
     auto* portRow = new QHBoxLayout;
-    m_pPorts = RadioGroup(comms, portRow,
-                          {QStringLiteral("Com1"), QStringLiteral("Com2"), QStringLiteral("Com3"),
-                           QStringLiteral("Com4")});
+    QStringList portNames;
+    for (int i = 0; i < kPortCount; ++i)
+        portNames << QStringLiteral("Com%1").arg(PortOfIndex(i));
+    m_pPorts = RadioGroup(comms, portRow, portNames);
     m_pDevice = new QComboBox(comms);
     m_pDevice->setEditable(true);
     m_pDevice->addItems(SerialDevicesPresent());
@@ -68,11 +69,11 @@ CGeneralPage::CGeneralPage(const ProfileSettings& start, Prompter& prompter, Lin
     m_pLinkCheck = new QPushButton(QStringLiteral("Link check"), comms);
     m_pRunNote = new QLabel(comms);
     m_pRunNote->setWordWrap(true);
-    m_pRunNote->setVisible(nRunPort > 0);
+    m_pRunNote->setVisible(run.nPort > 0);
     m_pRunNote->setText(
         QStringLiteral("This run records from %1, whatever port is chosen here; Link check "
                        "tests it.")
-            .arg(runPortWhat.isEmpty() ? QStringLiteral("port %1").arg(nRunPort) : runPortWhat));
+            .arg(run.strWhat.isEmpty() ? QStringLiteral("port %1").arg(run.nPort) : run.strWhat));
 
     auto* commsLayout = new QGridLayout(comms);
     commsLayout->addLayout(portRow, 0, 0, 1, 3);
@@ -104,14 +105,13 @@ CGeneralPage::CGeneralPage(const ProfileSettings& start, Prompter& prompter, Lin
     layout->addWidget(dirs);
     layout->addStretch();
 
-    for (int i = 0; i < 4; ++i)
-        m_devices[std::size_t(i)] = start.PortDevice[std::size_t(i)];
+    m_devices = start.PortDevice;
     connect(m_pPorts, &QButtonGroup::idClicked, this, [this] {
         UpdateData();
         ShowPortDevice();
     });
     connect(m_pDevice, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        if (m_nPort >= 0 && m_nPort < 4 && m_pDevice->isEnabled())
+        if (PortChosen() && m_pDevice->isEnabled())
             m_devices[std::size_t(m_nPort)] = text;
     });
     connect(m_pLinkCheck, &QPushButton::clicked, this, &CGeneralPage::OnLinkCheck);
@@ -123,8 +123,7 @@ void CGeneralPage::OnSetActive() {
     m_strDir = m_start.InitDir;
     m_nPort = m_start.COMS;
     m_nDirSel = m_start.InitDirSel;
-    for (int i = 0; i < 4; ++i)
-        m_devices[std::size_t(i)] = m_start.PortDevice[std::size_t(i)];
+    m_devices = m_start.PortDevice;
     UpdateData(false);
 }
 
@@ -145,7 +144,7 @@ void CGeneralPage::UpdateData(bool bSave) {
 }
 
 void CGeneralPage::ShowPortDevice() {
-    const bool bPort = m_nPort >= 0 && m_nPort < 4;
+    const bool bPort = PortChosen();
     m_pDevice->setEnabled(false); // showing a port's device is not an edit of it
     m_pDevice->setEditText(bPort ? m_devices[std::size_t(m_nPort)] : QString());
     m_pDevice->setEnabled(bPort);
@@ -155,18 +154,17 @@ void CGeneralPage::StoreInto(ProfileSettings& out) const {
     out.InitDir = m_strDir;
     out.InitDirSel = m_nDirSel;
     out.COMS = m_nPort;
-    for (int i = 0; i < 4; ++i)
-        out.PortDevice[std::size_t(i)] = m_devices[std::size_t(i)];
+    out.PortDevice = m_devices;
 }
 
 void CGeneralPage::OnLinkCheck() {
     UpdateData();
     bool bFound = false;
-    if (m_nRunPort > 0) {
+    if (m_runPort.nPort > 0) {
         // What a session of this run would reach.
-        bFound = LinkTest(m_nRunPort - 1, m_lines, this);
+        bFound = CheckPort(m_runPort.nPort, m_lines, this);
     } else {
-        if (m_nPort < 0 || m_nPort > 3) {
+        if (!PortChosen()) {
             m_prompter.Ask(QStringLiteral("Please select a port first."), Prompter::Buttons::Ok,
                            Prompter::Icon::Error, QStringLiteral("Comms unselected"));
             return;
@@ -174,8 +172,9 @@ void CGeneralPage::OnLinkCheck() {
         // The device shown, before it is saved.
         const QString& shown = m_devices[std::size_t(m_nPort)];
         const bool bEdited = shown != m_start.PortDevice[std::size_t(m_nPort)];
-        bFound = LinkTest(m_nPort, bEdited ? WithPortDevice(m_lines, m_nPort + 1, shown) : m_lines,
-                          this);
+        bFound = LinkTest(
+            m_nPort, bEdited ? WithPortDevice(m_lines, PortOfIndex(m_nPort), shown) : m_lines,
+            this);
     }
     if (bFound)
         m_prompter.Ask(QStringLiteral("A KS770Vet is found on this port."), Prompter::Buttons::Ok,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortDirectory.h"
+#include "ProfileSettings.h"
 #include "SerialBackend.h"
 
 #include <QWidget>
@@ -21,11 +23,10 @@ class CGeneralPage : public QWidget {
     Q_OBJECT
   public:
     // `start` is the settings as they stood when the sheet opened; it outlives the page. The
-    // link check reaches the ports through `lines`; `nRunPort` > 0 is the port this run records
-    // from whatever the settings say, described by `runPortWhat`.
+    // link check reaches the ports through `lines`; `run` is the port this run records from
+    // whatever the settings say, if any.
     CGeneralPage(const ProfileSettings& start, Prompter& prompter, LineFactory lines,
-                 int nRunPort = 0, const QString& runPortWhat = QString(),
-                 QWidget* parent = nullptr);
+                 const RunPort& run = RunPort(), QWidget* parent = nullptr);
 
     // The page becomes the shown page: its fields come from the settings as the sheet found
     // them, so an edit made here is lost when the user leaves the page and comes back.
@@ -38,9 +39,9 @@ class CGeneralPage : public QWidget {
     void OnBrowse();
 
     QString m_strDir;
-    std::int32_t m_nPort = -1;        // 0 to 3 for COM1 to COM4, -1 none
-    std::int32_t m_nDirSel = -1;      // 0 system default, 1 last accessed, 2 set as below, -1 none
-    std::array<QString, 4> m_devices; // the device of each port
+    std::int32_t m_nPort = -1;   // 0 to 3 for COM1 to COM4, -1 none
+    std::int32_t m_nDirSel = -1; // 0 system default, 1 last accessed, 2 set as below, -1 none
+    PortDevices m_devices;       // the device of each port
 
     QButtonGroup* m_pPorts;
     QComboBox* m_pDevice;
@@ -54,9 +55,11 @@ class CGeneralPage : public QWidget {
     // Controls to fields (bSave) or fields to controls, then the enabling.
     void UpdateData(bool bSave = true);
     void ShowPortDevice();
+    // Whether a port is chosen (m_nPort is one of the ports' indices).
+    bool PortChosen() const { return m_nPort >= 0 && m_nPort < kPortCount; }
 
     const ProfileSettings& m_start;
     Prompter& m_prompter;
     LineFactory m_lines;
-    int m_nRunPort;
+    RunPort m_runPort;
 };

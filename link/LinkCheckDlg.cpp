@@ -1,5 +1,6 @@
 #include "LinkCheckDlg.h"
 
+#include "ProfileSettings.h"
 #include "RecorderProtocol.h"
 
 #include <QEventLoop>
@@ -96,9 +97,13 @@ void CLinkCheckDlg::RunCheck() {
         reject();
 }
 
-bool LinkTest(int nPortIndex, LineFactory lines, QWidget* parent) {
+bool CheckPort(int nPort, LineFactory lines, QWidget* parent) {
     CLinkCheckDlg dlg(std::move(lines), parent);
-    dlg.m_nPort = nPortIndex + 1;
-    dlg.m_strPort = QString::number(dlg.m_nPort);
+    dlg.m_nPort = nPort;
+    dlg.m_strPort = QString::number(nPort);
     return dlg.exec() == QDialog::Accepted;
+}
+
+bool LinkTest(int nPortIndex, LineFactory lines, QWidget* parent) {
+    return CheckPort(PortOfIndex(nPortIndex), std::move(lines), parent);
 }

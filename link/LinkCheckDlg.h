@@ -36,7 +36,9 @@ class CLinkCheckDlg : public QDialog {
     bool m_bStarted = false;
 };
 
-// Runs the check for a port index as the settings hold it (0 to 3); true when the unit answered.
+// Runs the check for port number `nPort`; true when the unit answered.
+bool CheckPort(int nPort, LineFactory lines, QWidget* parent = nullptr);
+// The same for a port index as the settings hold it (0 to kPortCount - 1).
 bool LinkTest(int nPortIndex, LineFactory lines, QWidget* parent = nullptr);
 
 // Lets `ms` milliseconds pass with the event loop running, so that serial data keeps arriving,

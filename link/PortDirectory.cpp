@@ -16,10 +16,19 @@ LineFactory MakeLineFactory(const ProfileSettings& settings, const PortChoice& c
             return MakeDeviceLine(device);
         if (port == 1 && unit)
             return std::make_unique<EmulatorBackend>(unit);
-        if (port < 1 || port > int(settings.PortDevice.size()))
+        const int index = IndexOfPort(port);
+        if (index < 0)
             return nullptr;
-        return MakeDeviceLine(settings.PortDevice[std::size_t(port - 1)]);
+        return MakeDeviceLine(settings.PortDevice[std::size_t(index)]);
     };
+}
+
+RunPort RunPortOf(const PortChoice& choice) {
+    if (!choice.serialDevice.isEmpty())
+        return {1, QStringLiteral("%1 (--serial-device)").arg(choice.serialDevice)};
+    if (choice.bDemo)
+        return {1, QStringLiteral("the built-in emulated recorder (--demo)")};
+    return {};
 }
 
 LineFactory WithPortDevice(LineFactory lines, int port, const QString& device) {

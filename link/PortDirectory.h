@@ -15,8 +15,17 @@ struct PortChoice {
     Ks770Options demoOptions;
 };
 
-// Port n reaches the n-th device of the settings, unless this run chose otherwise for port 1.
+// The port this run records from whatever the settings say, and what it is for people ("the
+// built-in emulated recorder (--demo)"); no port when nPort is 0.
+struct RunPort {
+    int nPort = 0;
+    QString strWhat;
+};
+
+// Port n reaches the device the settings give port n, unless this run chose otherwise for port 1.
 LineFactory MakeLineFactory(const ProfileSettings& settings, const PortChoice& choice);
+// The port a session of this run records from whatever the settings say, if any.
+RunPort RunPortOf(const PortChoice& choice);
 // `lines`, except that port `port` reaches `device`.
 LineFactory WithPortDevice(LineFactory lines, int port, const QString& device);
 // The serial devices present on this machine, for choosing a port's device: adapters by their

@@ -36,9 +36,7 @@ CRecordingSession::~CRecordingSession() {
 }
 
 int CRecordingSession::SessionPort() const {
-    if (m_nSessionPortOverride > 0)
-        return m_nSessionPortOverride;
-    return m_settings.COMS < 0 ? -1 : m_settings.COMS + 1;
+    return m_runPort.nPort > 0 ? m_runPort.nPort : PortOfIndex(m_settings.COMS);
 }
 
 void CRecordingSession::TakeDocumentMode() {
@@ -81,10 +79,7 @@ void CRecordingSession::StartSession() {
     m_state.m_monitorFilter = m_state.m_leadIFilter = m_state.m_leadIIFilter =
         RealTimeFilterState{};
 
-    CLinkCheckDlg check(m_lines, m_pDialogParent);
-    check.m_nPort = port;
-    check.m_strPort = QString::number(port);
-    if (check.exec() == QDialog::Accepted) {
+    if (CheckPort(port, m_lines, m_pDialogParent)) {
         m_state.m_bViewTwelveLead = m_doc.m_bTwelveLead;
         WaitWithoutInput(150);
         m_state.ResetSession();

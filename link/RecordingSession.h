@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MSComm.h"
+#include "PortDirectory.h"
 #include "StreamDecoder.h"
 
 #include <QObject>
@@ -32,15 +33,10 @@ class CRecordingSession : public QObject {
     void OnDestroy();
     void OnCommEvent();
 
-    // The port number a session uses: the settings' choice, unless this run names another.
+    // The port number a session uses: this run's port when it has one, else the settings'.
     int SessionPort() const;
-    // This run records from port `nPort` whatever the settings say; `strWhat` says what it is.
-    void SetSessionPortOverride(int nPort, const QString& strWhat = QString()) {
-        m_nSessionPortOverride = nPort;
-        m_strSessionPortWhat = strWhat;
-    }
-    int SessionPortOverride() const { return m_nSessionPortOverride; }
-    const QString& SessionPortWhat() const { return m_strSessionPortWhat; }
+    // This run records from `run` whatever the settings say.
+    void SetRunPort(const RunPort& run) { m_runPort = run; }
 
     bool IsAcquiring() const { return m_bAcquiring != 0; }
     bool IsPortOpen() const { return m_comm.GetPortOpen(); }
@@ -90,6 +86,5 @@ class CRecordingSession : public QObject {
     CMSComm m_comm;
     AcquisitionState m_state;
     std::int32_t m_bAcquiring = 0;
-    int m_nSessionPortOverride = 0;
-    QString m_strSessionPortWhat;
+    RunPort m_runPort;
 };

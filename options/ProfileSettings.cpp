@@ -16,11 +16,11 @@ QString KeyPath(const ProfileEntry& e) {
 
 } // namespace
 
-std::array<QString, 4> DefaultPortDevices() {
-    std::array<QString, 4> devices;
-    for (int i = 0; i < 4; ++i) {
+PortDevices DefaultPortDevices() {
+    PortDevices devices;
+    for (int i = 0; i < kPortCount; ++i) {
 #ifdef Q_OS_WIN
-        devices[std::size_t(i)] = QStringLiteral("COM%1").arg(i + 1);
+        devices[std::size_t(i)] = QStringLiteral("COM%1").arg(PortOfIndex(i));
 #else
         devices[std::size_t(i)] = QStringLiteral("/dev/ttyS%1").arg(i);
 #endif
@@ -38,10 +38,10 @@ ProfileSettings::ProfileSettings() {
 std::vector<ProfileTextEntry> ProfileTextEntries(ProfileSettings& s) {
     std::vector<ProfileTextEntry> entries{
         {QStringLiteral("General/InitDir"), &s.InitDir, QStringLiteral(".")}};
-    const std::array<QString, 4> devices = DefaultPortDevices();
+    const PortDevices devices = DefaultPortDevices();
     for (std::size_t i = 0; i < devices.size(); ++i)
-        entries.push_back(
-            {QStringLiteral("General/Port%1Device").arg(i + 1), &s.PortDevice[i], devices[i]});
+        entries.push_back({QStringLiteral("General/Port%1Device").arg(PortOfIndex(int(i))),
+                           &s.PortDevice[i], devices[i]});
     return entries;
 }
 

@@ -10,7 +10,21 @@
 
 class QSettings;
 
-std::array<QString, 4> DefaultPortDevices();
+// The recorder's ports are numbered 1 to kPortCount (COM1 to COM4 where the platform names
+// them). The settings hold a port by its index, 0 to kPortCount - 1: the General page's choice
+// (COMS, -1 for none) and the device of each port (PortDevice).
+constexpr int kPortCount = 4;
+using PortDevices = std::array<QString, kPortCount>;
+// The port number of a settings index; -1 (no port) for a negative index.
+constexpr int PortOfIndex(int nIndex) {
+    return nIndex < 0 ? -1 : nIndex + 1;
+}
+// The settings index of a port number; -1 for a number outside 1 to kPortCount.
+constexpr int IndexOfPort(int nPort) {
+    return nPort >= 1 && nPort <= kPortCount ? nPort - 1 : -1;
+}
+
+PortDevices DefaultPortDevices();
 
 // Monochrome and colour members of the print option pairs.
 constexpr int kMono = 0;
@@ -26,8 +40,8 @@ struct ProfileSettings {
     ProfileSettings();
 
     QString InitDir;
-    // The serial device of each port number 1 to 4 (COM1 to COM4 where the platform names them).
-    std::array<QString, 4> PortDevice;
+    // The serial device of each port, by its index.
+    PortDevices PortDevice;
     std::int32_t Scheme;
     std::int32_t Speed; // mm/s of the drawing and the page
     std::int32_t Gain;  // mm/mV likewise

@@ -70,9 +70,11 @@ constexpr QMargins kUsualFrame(4, 28, 4, 4);
 } // namespace
 
 CMainFrame::CMainFrame(CZM540Doc& doc, ProfileSettings& settings, Prompter& prompter,
-                       LineFactory lines, QWidget* parent, FrameMode mode, const QString& heldFile)
+                       LineFactory lines, QWidget* parent, FrameMode mode, const QString& heldFile,
+                       const RunPort& run)
     : QMainWindow(parent), m_doc(doc), m_settings(settings), m_prompter(prompter),
-      m_recentFiles(kRecentFileCount), m_lines(lines), m_mode(mode), m_strHeldFile(heldFile) {
+      m_recentFiles(kRecentFileCount), m_lines(lines), m_runPort(run), m_mode(mode),
+      m_strHeldFile(heldFile) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(InitialFrameGeometry(screen->availableGeometry(), kUsualFrame));
 
@@ -84,6 +86,7 @@ CMainFrame::CMainFrame(CZM540Doc& doc, ProfileSettings& settings, Prompter& prom
     }
 
     m_pView = new CZM540View(doc, settings, lines, this);
+    m_pView->Session().SetRunPort(run);
     setCentralWidget(m_pView);
     CreateActions();
     CreateMenus();

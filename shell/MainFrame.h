@@ -36,12 +36,12 @@ QRect InitialFrameGeometry(const QRect& available, const QMargins& frame);
 class CMainFrame : public QMainWindow {
     Q_OBJECT
   public:
-    // The view's sessions reach the recorder through the lines of `lines`. A window in the
-    // opened mode edits the recording that another program holds in `heldFile`, with the
-    // opened mode's menus and keys.
+    // The view's sessions reach the recorder through the lines of `lines`, from `run` when
+    // this run names a port. A window in the opened mode edits the recording that another
+    // program holds in `heldFile`, with the opened mode's menus and keys.
     CMainFrame(CZM540Doc& doc, ProfileSettings& settings, Prompter& prompter, LineFactory lines,
                QWidget* parent = nullptr, FrameMode mode = FrameMode::Main,
-               const QString& heldFile = QString());
+               const QString& heldFile = QString(), const RunPort& run = RunPort());
     ~CMainFrame() override;
 
     // The application carries out the commands that are its own (Open, About).
@@ -169,6 +169,7 @@ class CMainFrame : public QMainWindow {
     QTimer m_updateTimer;
     std::unique_ptr<QPrinter> m_pPrinter;
     LineFactory m_lines; // the view's, for the option sheet's link check
+    RunPort m_runPort;   // and this run's port, for its note
     FrameMode m_mode;
     QString m_strHeldFile;
     bool m_bUpdated = false;

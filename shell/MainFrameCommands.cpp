@@ -310,9 +310,7 @@ void CMainFrame::OnChartScale(int id) {
 void CMainFrame::DoOptionsSheet() {
     if (IsAcquiring())
         return;
-    const CRecordingSession& session = m_pView->Session();
-    COptionSheet sheet(m_settings, m_prompter, m_lines, session.SessionPortOverride(),
-                       session.SessionPortWhat(), this);
+    COptionSheet sheet(m_settings, m_prompter, m_lines, m_runPort, this);
     if (sheet.exec() == QDialog::Accepted)
         m_doc.UpdateAllViews();
 }

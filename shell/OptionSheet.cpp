@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 
 COptionSheet::COptionSheet(ProfileSettings& settings, Prompter& prompter, LineFactory lines,
-                           int nRunPort, const QString& runPortWhat, QWidget* parent)
+                           const RunPort& run, QWidget* parent)
     : QDialog(parent), m_settings(settings),
       m_pStart(std::make_unique<const ProfileSettings>(settings)) {
     setWindowTitle(QStringLiteral("ZM540Vet Setup options"));
     m_pTabs = new QTabWidget(this);
-    m_pGeneral = new CGeneralPage(*m_pStart, prompter, std::move(lines), nRunPort, runPortWhat);
+    m_pGeneral = new CGeneralPage(*m_pStart, prompter, std::move(lines), run);
     m_pAdvance = new CAdvancePage(*m_pStart);
     m_pView = new CViewOption(*m_pStart, prompter);
     m_pPrint = new CPrintOption(*m_pStart, prompter);

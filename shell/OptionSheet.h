@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortDirectory.h"
 #include "SerialBackend.h"
 
 #include <QDialog>
@@ -18,10 +19,10 @@ struct ProfileSettings;
 class COptionSheet : public QDialog {
     Q_OBJECT
   public:
-    // The General page's link check reaches the ports through `lines`; `nRunPort` > 0 is the
-    // port this run records from whatever the settings say, described by `runPortWhat`.
-    COptionSheet(ProfileSettings& settings, Prompter& prompter, LineFactory lines, int nRunPort,
-                 const QString& runPortWhat, QWidget* parent = nullptr);
+    // The General page's link check reaches the ports through `lines`; `run` is the port this
+    // run records from whatever the settings say, if any.
+    COptionSheet(ProfileSettings& settings, Prompter& prompter, LineFactory lines,
+                 const RunPort& run = RunPort(), QWidget* parent = nullptr);
     ~COptionSheet() override;
 
     void accept() override;

@@ -91,10 +91,13 @@ bool CZM540App::InitInstance(const QStringList& arguments) {
     m_pDoc = std::make_unique<CZM540Doc>(m_settings, *m_pPrompter);
     // However the program ends, the settings are saved.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &CZM540App::ExitInstance);
+    m_ports = PortChoiceOf(cmd);
+    const LineFactory lines = MakeLineFactory(m_settings, m_ports);
+    const RunPort run = RunPortOf(m_ports);
     if (!cmd.strEmbeddingFile.isEmpty()) {
         // Started for another program: its recording's window is the only one.
-        m_pFrame = std::make_unique<CMainFrame>(*m_pDoc, m_settings, *m_pPrompter, RunLines(cmd),
-                                                nullptr, FrameMode::Opened, cmd.strEmbeddingFile);
+        m_pFrame = std::make_unique<CMainFrame>(*m_pDoc, m_settings, *m_pPrompter, lines, nullptr,
+                                                FrameMode::Opened, cmd.strEmbeddingFile, run);
         m_pFrame->SetApplication(this);
         if (m_pOwnPrompter)
             m_pOwnPrompter->SetOwner(m_pFrame.get());
@@ -106,7 +109,8 @@ bool CZM540App::InitInstance(const QStringList& arguments) {
         m_pFrame->show();
         return true;
     }
-    m_pFrame = std::make_unique<CMainFrame>(*m_pDoc, m_settings, *m_pPrompter, RunLines(cmd));
+    m_pFrame = std::make_unique<CMainFrame>(*m_pDoc, m_settings, *m_pPrompter, lines, nullptr,
+                                            FrameMode::Main, QString(), run);
     m_pFrame->SetApplication(this);
     if (m_pOwnPrompter)
         m_pOwnPrompter->SetOwner(m_pFrame.get());
@@ -131,7 +135,7 @@ bool CZM540App::InitInstance(const QStringList& arguments) {
     return true;
 }
 
-LineFactory CZM540App::RunLines(const CommandLine& cmd) const {
+PortChoice CZM540App::PortChoiceOf(const CommandLine& cmd) {
     // The ports of this run; the saved settings stay as they are.
     PortChoice choice;
     choice.bDemo = cmd.bDemo;
@@ -140,17 +144,10 @@ LineFactory CZM540App::RunLines(const CommandLine& cmd) const {
     choice.demoOptions.ecg.bNoise = true;
     choice.demoOptions.ecg.bWander = true;
     choice.demoOptions.ecg.nSeed = quint64(QDateTime::currentMSecsSinceEpoch());
-    return MakeLineFactory(m_settings, choice);
+    return choice;
 }
 
 void CZM540App::ApplyRunChoices(const CommandLine& cmd) {
-    if (!cmd.strSerialDevice.isEmpty())
-        m_pFrame->GetView()->Session().SetSessionPortOverride(
-            1, QStringLiteral("%1 (--serial-device)").arg(cmd.strSerialDevice));
-    else if (cmd.bDemo)
-        m_pFrame->GetView()->Session().SetSessionPortOverride(
-            1, QStringLiteral("the built-in emulated recorder (--demo)"));
-
     // Mode, lead and filter class as the bar's controls would set them.
     if (cmd.nMode >= 0 && cmd.nMode != m_pDoc->m_bTwelveLead && m_pDoc->m_bNewRecord)
         m_pDoc->OnTwelveLeadMonitor();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortDirectory.h"
 #include "ProfileSettings.h"
 #include "SerialBackend.h"
 
@@ -45,14 +46,15 @@ class CZM540App : public QObject {
     CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
 
   private:
-    // Where this run's ports lead.
-    LineFactory RunLines(const CommandLine& cmd) const;
+    // Where this run's ports lead, as the command line chose.
+    static PortChoice PortChoiceOf(const CommandLine& cmd);
     void ApplyRunChoices(const CommandLine& cmd);
     // Opens the recording another program holds in `path` in a window of the opened mode;
     // false (with the reason shown) when the file cannot be read.
     bool OpenEmbedded(const QString& path);
 
     ProfileSettings m_settings;
+    PortChoice m_ports; // this run's, whatever the settings say
 
     std::unique_ptr<QtPrompter> m_pOwnPrompter;
     std::unique_ptr<StderrPrompter> m_pScriptPrompter;

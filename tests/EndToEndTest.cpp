@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include "LinkCheckDlg.h"
+#include "PortDirectory.h"
+#include "RecordingSession.h"
 #include "SerialBackend.h"
 
 #include <QCoreApplication>
@@ -163,6 +165,34 @@ TEST(EndToEnd, LinkCheckOutcomes) {
             << c.simOptions.join(' ').toStdString();
     }
     EXPECT_FALSE(LinkTest(0, AllPortsTo("/dev/no-such-port")));
+}
+
+// Each port reaches the device the settings give it, and no other: with the unit on the device
+// of port p alone, a link check and a session of port p find it and the other ports do not.
+TEST(EndToEnd, EachPortOpensTheDeviceConfiguredForIt) {
+    Sim sim({});
+    ASSERT_TRUE(sim.path.startsWith("/dev/"));
+    for (int port = 1; port <= kPortCount; ++port) {
+        SCOPED_TRACE(port);
+        DocFixture f;
+        for (int i = 0; i < kPortCount; ++i)
+            f.settings.PortDevice[std::size_t(i)] = f.Path(QStringLiteral("no-unit-%1").arg(i));
+        f.settings.PortDevice[std::size_t(port - 1)] = sim.path;
+        const LineFactory lines = MakeLineFactory(f.settings, PortChoice());
+        for (int other = 1; other <= kPortCount; ++other)
+            EXPECT_EQ(LinkTest(other - 1, lines), other == port) << other;
+
+        f.settings.COMS = port - 1; // the General page's Com<port>
+        CRecordingSession session(*f.doc, f.settings, lines, nullptr);
+        EXPECT_EQ(session.SessionPort(), port);
+        session.OnRecord();
+        ASSERT_TRUE(session.IsAcquiring());
+        WaitWithoutInput(700);
+        session.OnRecord();
+        EXPECT_FALSE(session.IsAcquiring());
+        EXPECT_GT(f.doc->m_nSamples, 90);
+        EXPECT_TRUE(f.prompter.asked.isEmpty());
+    }
 }
 
 TEST(EndToEnd, RefusedAndBrokenSessionsSayWhy) {

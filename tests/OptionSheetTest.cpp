@@ -93,7 +93,7 @@ void MakeUnusual(ProfileSettings& s) {
 TEST(OptionSheet, FourTabsOpeningOnGeneral) {
     SheetFixture f;
     f.settings.COMS = 2;
-    COptionSheet sheet(f.settings, f.prompter, f.Lines(), 0, QString());
+    COptionSheet sheet(f.settings, f.prompter, f.Lines());
     EXPECT_EQ(sheet.windowTitle(), QStringLiteral("ZM540Vet Setup options"));
     QStringList tabs;
     for (int i = 0; i < sheet.Tabs()->count(); ++i)
@@ -110,7 +110,7 @@ TEST(OptionSheet, OkWithNothingChangedStoresEveryValueAsItWas) {
         if (bUnusual)
             MakeUnusual(f.settings);
         const QStringList before = Everything(f.settings);
-        COptionSheet sheet(f.settings, f.prompter, f.Lines(), 0, QString());
+        COptionSheet sheet(f.settings, f.prompter, f.Lines());
         // Every page shown once, as a user looking through the sheet would.
         for (int i : {1, 2, 3, 0})
             sheet.Tabs()->setCurrentIndex(i);
@@ -122,7 +122,7 @@ TEST(OptionSheet, OkWithNothingChangedStoresEveryValueAsItWas) {
 TEST(OptionSheet, CancelKeepsNoEdit) {
     SheetFixture f;
     const QStringList before = Everything(f.settings);
-    COptionSheet sheet(f.settings, f.prompter, f.Lines(), 0, QString());
+    COptionSheet sheet(f.settings, f.prompter, f.Lines());
     sheet.General()->m_pPorts->button(3)->click();
     sheet.Tabs()->setCurrentIndex(1);
     sheet.Advance()->m_pRealTime->setChecked(true);
@@ -136,7 +136,7 @@ TEST(OptionSheet, TheAdvanceBoxTurnsOnTheRealTimeFilterForTheNextSession) {
     f.settings.COMS = 0; // port 1: the emulated unit
     CMainFrame frame(*f.doc, f.settings, f.prompter, f.Lines());
     {
-        COptionSheet sheet(f.settings, f.prompter, f.Lines(), 0, QString(), &frame);
+        COptionSheet sheet(f.settings, f.prompter, f.Lines(), RunPort(), &frame);
         sheet.Tabs()->setCurrentIndex(1);
         sheet.Advance()->m_pRealTime->setChecked(true);
         sheet.accept(); // on the Advance page: the shown page gives up its value first
@@ -221,7 +221,8 @@ TEST(GeneralPage, LinkCheckUsesTheDeviceShownAndThisRunsPort) {
         // This run records from port 1 whatever is chosen: the page says so, and checks it even
         // with no port chosen.
         f.settings.COMS = -1;
-        CGeneralPage page(f.settings, f.prompter, f.Lines(), 1, QStringLiteral("the demo unit"));
+        CGeneralPage page(f.settings, f.prompter, f.Lines(),
+                          RunPort{1, QStringLiteral("the demo unit")});
         page.OnSetActive();
         EXPECT_FALSE(page.m_pRunNote->isHidden());
         EXPECT_TRUE(page.m_pRunNote->text().contains(QStringLiteral("the demo unit")));
@@ -234,7 +235,7 @@ TEST(GeneralPage, AnEditIsLostOnComingBackAndKeptByOk) {
     SheetFixture f;
     f.settings.COMS = 0;
     {
-        COptionSheet sheet(f.settings, f.prompter, f.Lines(), 0, QString());
+        COptionSheet sheet(f.settings, f.prompter, f.Lines());
         sheet.General()->m_pPorts->button(3)->click();
         sheet.Tabs()->setCurrentIndex(1);
         sheet.Tabs()->setCurrentIndex(0);
@@ -265,7 +266,7 @@ TEST(OptionSheet, WhatOkStoresIsWhatTheViewAndThePageUseNext) {
     CMainFrame frame(*f.doc, f.settings, f.prompter, f.Lines());
     frame.resize(800, 600);
     {
-        COptionSheet sheet(f.settings, f.prompter, f.Lines(), 0, QString(), &frame);
+        COptionSheet sheet(f.settings, f.prompter, f.Lines(), RunPort(), &frame);
         sheet.Tabs()->setCurrentIndex(2);
         QComboBox* schemes = sheet.ViewPage()->SchemeChooser();
         schemes->setCurrentIndex(2); // "Dark", as the user picks it
