@@ -2,6 +2,7 @@
 // header and details, exports their traces as CSV or writes them again as ".vecg", sets their
 // details, and draws their printed page as PDF, SVG or PNG.
 #include "ChartScale.h"
+#include "ChoiceText.h"
 #include "CsvExport.h"
 #include "EdfExport.h"
 #include "Leads.h"
@@ -38,14 +39,6 @@ QTextStream& Err() {
 int Fail(const QString& message) {
     Err() << "zm540vet-cli: " << message << Qt::endl;
     return 1;
-}
-
-// Whether `text` is exactly one of `choices`, written as a plain number.
-template <std::size_t N> bool OneOf(const QString& text, const std::array<int, N>& choices) {
-    for (int v : choices)
-        if (text == QString::number(v))
-            return true;
-    return false;
 }
 
 QString Number(double v) {
@@ -292,15 +285,22 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zm540vet-cli"));
 
+    // The choices of speed, gain and filter class, as the tables hold them.
+    const QStringList speeds = NumberNames(kChartSpeeds);
+    const QStringList gains = NumberNames(kChartGains);
+    const QStringList cutoffs = FilterCutoffNames();
+    QStringList cutoffWords = cutoffs;
+    cutoffWords[0] += QStringLiteral(" (%1)").arg(FilterClassNames()[0]);
+
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Reads ZM540 Vet ECG recordings (.vecg).\n\n"
         "  info FILE                     print the recording's header and size\n"
-        "  export FILE -o OUT --format csv|edf|vecg [--cutoff 0|100|40] [--raw]\n"
+        "  export FILE -o OUT --format csv|edf|vecg [--cutoff %1] [--raw]\n"
         "                                write the traces as CSV or EDF+ (millivolts), or\n"
         "                                the recording again as .vecg\n"
         "  page FILE -o OUT [--format pdf|svg|png] [--mono|--colour] [--paper A4|Letter]\n"
-        "       [--speed 25|50] [--gain 5|10|20]\n"
+        "       [--speed %2] [--gain %3]\n"
         "       [--settings INI]         draw the printed page: PDF as printed on an A4 or\n"
         "                                Letter sheet, SVG and PNG as the 290 x 170 mm\n"
         "                                picture; the print options come from the user's\n"
@@ -309,7 +309,9 @@ int main(int argc, char* argv[]) {
         "       [--sex male|female|male-neutered|female-spayed] [--born YYYY-MM-DD] [--age ..]\n"
         "       [--weight KG] [--owner ..] [--case ..] [--clinician ..] [--notes ..]\n"
         "                                write a copy with the given details set and the\n"
-        "                                others kept; an empty value clears a field"));
+        "                                others kept; an empty value clears a field")
+                                         .arg(ChoicesInUsage(cutoffs), ChoicesInUsage(speeds),
+                                              ChoicesInUsage(gains)));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("info, export, page or details"));
@@ -323,7 +325,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("format"));
     const QCommandLineOption cutoffOption(
         QStringLiteral("cutoff"),
-        QStringLiteral("Filter class to apply first: 0 (Unfiltered), 100 or 40 (Hz)."),
+        QStringLiteral("Filter class to apply first: %1 (Hz).").arg(ChoicesInWords(cutoffWords)),
         QStringLiteral("hz"));
     const QCommandLineOption rawOption(QStringLiteral("raw"),
                                        QStringLiteral("CSV or EDF+ of the stored sample values."));
@@ -338,10 +340,10 @@ int main(int argc, char* argv[]) {
                                             QStringLiteral("Print options from this INI file."),
                                             QStringLiteral("ini"));
     const QCommandLineOption speedOption(QStringLiteral("speed"),
-                                         QStringLiteral("The page's paper speed: 25 or 50 mm/s."),
+                                         QStringLiteral("The page's paper speed: %1 mm/s.").arg(ChoicesInWords(speeds)),
                                          QStringLiteral("mm/s"));
     const QCommandLineOption gainOption(QStringLiteral("gain"),
-                                        QStringLiteral("The page's gain: 5, 10 or 20 mm/mV."),
+                                        QStringLiteral("The page's gain: %1 mm/mV.").arg(ChoicesInWords(gains)),
                                         QStringLiteral("mm/mV"));
     parser.addOptions({outOption, formatOption, cutoffOption, rawOption, monoOption, colourOption,
                        paperOption, speedOption, gainOption, settingsOption});
@@ -399,10 +401,10 @@ int main(int argc, char* argv[]) {
         if (parser.isSet(paperOption) && pageFormat != PageFormat::Pdf)
             return Fail(QStringLiteral("--paper applies to pdf only"));
         paper = paperName == QLatin1String("Letter") ? Paper::Letter : Paper::A4;
-        if (parser.isSet(speedOption) && !OneOf(parser.value(speedOption), kChartSpeeds))
-            return Fail(QStringLiteral("--speed must be 25 or 50"));
-        if (parser.isSet(gainOption) && !OneOf(parser.value(gainOption), kChartGains))
-            return Fail(QStringLiteral("--gain must be 5, 10 or 20"));
+        if (parser.isSet(speedOption) && !speeds.contains(parser.value(speedOption)))
+            return Fail(QStringLiteral("--speed must be %1").arg(ChoicesInWords(speeds)));
+        if (parser.isSet(gainOption) && !gains.contains(parser.value(gainOption)))
+            return Fail(QStringLiteral("--gain must be %1").arg(ChoicesInWords(gains)));
     } else if (bPageOptions) {
         return Fail(QStringLiteral(
             "--mono, --colour, --paper, --speed, --gain and --settings apply to page only"));
@@ -420,7 +422,7 @@ int main(int argc, char* argv[]) {
             const double cutoff = parser.value(cutoffOption).toDouble(&ok);
             nCutoffClass = ok ? ClassOfCutoff(cutoff) : -1;
             if (nCutoffClass < 0)
-                return Fail(QStringLiteral("--cutoff must be 0, 100 or 40"));
+                return Fail(QStringLiteral("--cutoff must be %1").arg(ChoicesInWords(cutoffs)));
         }
     } else if (!bPage && (parser.isSet(outOption) || parser.isSet(formatOption) ||
                           parser.isSet(cutoffOption) || parser.isSet(rawOption))) {

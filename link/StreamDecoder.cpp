@@ -12,13 +12,15 @@ std::int8_t Low8(int v) {
     return std::int8_t(std::uint8_t(v & 0xFF));
 }
 
-void AdvanceMonitorHead(AcquisitionState& s) {
-    if (++s.m_nHead == kMonitorCapacity)
+// One sample more in a ring of `size`: the head moves on, the fill follows, and once more than
+// `kept` samples are filled the tail moves on too.
+void AdvanceRing(AcquisitionState& s, int size, int kept) {
+    if (++s.m_nHead == size)
         s.m_nHead = 0;
     s.m_nFill = s.m_nHead - s.m_nTail;
     if (s.m_nFill < 0)
-        s.m_nFill += kMonitorCapacity;
-    if (s.m_nFill > kMonitorKept && ++s.m_nTail == kMonitorCapacity)
+        s.m_nFill += size;
+    if (s.m_nFill > kept && ++s.m_nTail == size)
         s.m_nTail = 0;
 }
 
@@ -37,17 +39,11 @@ void MoveMonitorPage(AcquisitionState& s) {
     }
 }
 
+// A frame more in the lead rings: the display start also moves on once a column is filled.
 void AdvanceFrame(AcquisitionState& s) {
-    constexpr int size = kLeadCapacity;
-    if (++s.m_nHead == size)
-        s.m_nHead = 0;
-    s.m_nFill = s.m_nHead - s.m_nTail;
-    if (s.m_nFill < 0)
-        s.m_nFill += size;
-    if (s.m_nFill > kColumnSamples && ++s.m_nDisplayStart == size)
+    AdvanceRing(s, kLeadCapacity, kLeadKept);
+    if (s.m_nFill > kColumnSamples && ++s.m_nDisplayStart == kLeadCapacity)
         s.m_nDisplayStart = 0;
-    if (s.m_nFill > kLeadKept && ++s.m_nTail == size)
-        s.m_nTail = 0;
 }
 
 // Stores the byte's sample at `slot`, through the filter when one is given.
@@ -65,7 +61,7 @@ void DecodeMonitorBytes(AcquisitionState& s, const std::uint8_t* bytes, int n) {
     for (int i = 0; i < n; ++i) {
         Store(s.m_pMonitorRing[s.m_nHead], bytes[i], Filtered ? &s.m_monitorFilter : nullptr,
               s.m_filterCoef);
-        AdvanceMonitorHead(s);
+        AdvanceRing(s, kMonitorCapacity, kMonitorKept);
     }
     MoveMonitorPage(s);
 }

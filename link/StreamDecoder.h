@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Leads.h"
 #include "RecorderProtocol.h"
 #include "RecordingConstants.h"
 #include "SignalFilter.h"
@@ -11,7 +12,7 @@
 // the ring and display indices, the framing position, the repaint flags and the real time filter.
 struct AcquisitionState {
     std::int8_t* m_pMonitorRing = nullptr;
-    std::array<std::int8_t*, 12> m_pLeadRing{};
+    std::array<std::int8_t*, kStreamChannelCount> m_pLeadRing{};
     std::int32_t m_nHead = 0;
     std::int32_t m_nTail = 0;
     std::int32_t m_nFill = 0;

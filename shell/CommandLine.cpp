@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "ChoiceText.h"
 #include "Leads.h"
 
 #include <QCommandLineParser>
@@ -12,19 +13,6 @@ QStringList LimbLeadNames() {
     for (int i = 0; i < kLimbLeadCount; ++i)
         names << QLatin1String(kLeadNames[std::size_t(i)]);
     return names;
-}
-
-QStringList FilterClassNames() {
-    QStringList names;
-    for (const FilterClass& c : kFilterClasses)
-        names << QLatin1String(c.label);
-    return names;
-}
-
-// The names as a sentence lists them: "A, B or C".
-QString OneOf(const QStringList& names) {
-    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" or ") +
-           names.last();
 }
 
 } // namespace
@@ -65,8 +53,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                   QStringLiteral("mode"));
     const QStringList leadNames = LimbLeadNames();
     const QStringList filterNames = FilterClassNames();
-    const QString leads = OneOf(leadNames);
-    const QString filters = OneOf(filterNames);
+    const QString leads = ChoicesInWords(leadNames);
+    const QString filters = ChoicesInWords(filterNames);
     const QCommandLineOption lead(QStringLiteral("lead"),
                                   QStringLiteral("Rhythm or monitored lead: %1.").arg(leads),
                                   QStringLiteral("lead"));

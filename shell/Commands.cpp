@@ -226,43 +226,31 @@ std::vector<CommandState> ComputeCommandStates(const CZM540Doc& doc, bool bAcqui
     return states;
 }
 
-namespace {
-
-struct ScaleCommand {
-    int id;
-    int nSpeed;
-    int nGain;
-};
-constexpr std::array<ScaleCommand, 5> kScaleCommands = {{
-    {ID_VIEW_SPEED_25, 25, 0},
-    {ID_VIEW_SPEED_50, 50, 0},
-    {ID_VIEW_GAIN_5, 0, 5},
-    {ID_VIEW_GAIN_10, 0, 10},
-    {ID_VIEW_GAIN_20, 0, 20},
-}};
-
-} // namespace
+// The View menu's speed commands are the chart's speeds in order, its gain commands the gains.
+static_assert(ID_VIEW_SPEED_25 + int(kChartSpeeds.size()) == ID_VIEW_GAIN_5);
+static_assert(ID_VIEW_GAIN_5 + int(kChartGains.size()) - 1 == ID_VIEW_GAIN_20);
+static_assert(kChartSpeeds[0] == 25 && kChartSpeeds[1] == 50);
+static_assert(kChartGains[0] == 5 && kChartGains[1] == 10 && kChartGains[2] == 20);
 
 std::vector<CommandState> ScaleCommandStates(const ChartScale& scale, bool bAcquiring) {
     std::vector<CommandState> states;
-    for (const ScaleCommand& c : kScaleCommands)
+    for (std::size_t i = 0; i < kChartSpeeds.size(); ++i)
         states.push_back(
-            {c.id, !bAcquiring, c.nSpeed == scale.nSpeed || c.nGain == scale.nGain, {}});
+            {ID_VIEW_SPEED_25 + int(i), !bAcquiring, kChartSpeeds[i] == scale.nSpeed, {}});
+    for (std::size_t i = 0; i < kChartGains.size(); ++i)
+        states.push_back(
+            {ID_VIEW_GAIN_5 + int(i), !bAcquiring, kChartGains[i] == scale.nGain, {}});
     return states;
 }
 
 int SpeedOfCommand(int id) {
-    for (const ScaleCommand& c : kScaleCommands)
-        if (c.id == id)
-            return c.nSpeed;
-    return 0;
+    const int i = id - ID_VIEW_SPEED_25;
+    return i >= 0 && i < int(kChartSpeeds.size()) ? kChartSpeeds[std::size_t(i)] : 0;
 }
 
 int GainOfCommand(int id) {
-    for (const ScaleCommand& c : kScaleCommands)
-        if (c.id == id)
-            return c.nGain;
-    return 0;
+    const int i = id - ID_VIEW_GAIN_5;
+    return i >= 0 && i < int(kChartGains.size()) ? kChartGains[std::size_t(i)] : 0;
 }
 
 const CommandState* FindState(const std::vector<CommandState>& states, int id) {

@@ -1,6 +1,7 @@
 #include "InPlaceFrame.h"
 
 #include "AboutDlg.h"
+#include "CommandActions.h"
 #include "ViewPrinting.h"
 #include "ZM540Doc.h"
 #include "ZM540View.h"
@@ -64,17 +65,7 @@ void CInPlaceFrame::CreateActions() {
         const CommandInfo* c = FindCommand(id);
         if (!c)
             return nullptr;
-        auto* action = new QAction(this);
-        action->setText(QString::fromLatin1(c->menuText  ? c->menuText
-                                            : c->toolTip ? c->toolTip
-                                                         : c->prompt));
-        action->setStatusTip(QString::fromLatin1(c->prompt));
-        if (c->toolTip)
-            action->setToolTip(QString::fromLatin1(c->toolTip));
-        if (c->icon)
-            action->setIcon(QIcon(QString::fromLatin1(c->icon)));
-        action->setCheckable(c->bCheckable);
-        action->setData(id);
+        QAction* action = MakeCommandAction(*c, this);
         // The keys work while the frame or the view has the focus.
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
@@ -90,8 +81,7 @@ void CInPlaceFrame::CreateActions() {
             make(id);
     for (const Accelerator& key : AcceleratorsOf(FrameMode::InPlace))
         if (QAction* action = make(key.id))
-            action->setShortcuts(action->shortcuts() << QKeySequence(QString::fromLatin1(key.key),
-                                                                     QKeySequence::PortableText));
+            AddShortcuts(action, key.key);
 
     // Nothing in place edits.
     for (int id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_PASTE})

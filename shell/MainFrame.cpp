@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 
 #include "ChooserBox.h"
+#include "CommandActions.h"
 #include "CommandRoutes.h"
 #include "Commands.h"
 #include "DetailsDlg.h"
@@ -27,13 +28,6 @@
 
 namespace {
 
-QList<QKeySequence> Shortcuts(const char* text) {
-    QList<QKeySequence> keys;
-    for (const QString& key : QString::fromLatin1(text).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        keys << QKeySequence(key, QKeySequence::PortableText);
-    return keys;
-}
-
 // A static text of the bar, right-aligned and wide enough for each of `texts`.
 QLabel* BarLabel(const QString& text, std::initializer_list<const char*> texts) {
     auto* label = new QLabel(text);
@@ -45,6 +39,9 @@ QLabel* BarLabel(const QString& text, std::initializer_list<const char*> texts) 
     label->setContentsMargins(4, 0, 4, 0);
     return label;
 }
+
+// The message pane when no session runs.
+const QString kIdleStatusText = QStringLiteral("Ready");
 
 } // namespace
 
@@ -117,17 +114,9 @@ void CMainFrame::CreateActions() {
     for (const CommandInfo& c : CommandTable()) {
         if (c.bBarControl)
             continue;
-        auto* action = new QAction(this);
-        action->setText(QString::fromLatin1(c.menuText ? c.menuText : c.toolTip ? c.toolTip : ""));
-        action->setStatusTip(QString::fromLatin1(c.prompt));
-        if (c.toolTip)
-            action->setToolTip(QString::fromLatin1(c.toolTip));
-        if (c.icon)
-            action->setIcon(QIcon(QString::fromLatin1(c.icon)));
+        QAction* action = MakeCommandAction(c, this);
         if (m_mode == FrameMode::Main)
-            action->setShortcuts(Shortcuts(c.shortcuts));
-        action->setCheckable(c.bCheckable);
-        action->setData(int(c.id));
+            AddShortcuts(action, c.shortcuts);
         m_actions.insert(c.id, action);
     }
     for (const CommandRoute& route : CommandRoutes())
@@ -139,8 +128,7 @@ void CMainFrame::CreateActions() {
         connect(action, &QAction::triggered, this, &CMainFrame::RequestCommandUpdate);
     for (const Accelerator& key : AcceleratorsOf(m_mode))
         if (QAction* action = Action(key.id))
-            action->setShortcuts(action->shortcuts() << QKeySequence(QString::fromLatin1(key.key),
-                                                                     QKeySequence::PortableText));
+            AddShortcuts(action, key.key);
     // The mode command's check mark and the bars' visibility come from the update pass.
     Action(ID_APP_ABOUT)->setMenuRole(QAction::AboutRole);
     Action(ID_APP_EXIT)->setMenuRole(QAction::QuitRole);
@@ -261,7 +249,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::CreateStatusBar() {
-    m_pMessagePane = new QLabel(QStringLiteral("Ready"));
+    m_pMessagePane = new QLabel(kIdleStatusText);
     m_pMessagePane->setContentsMargins(2, 0, 2, 0);
     statusBar()->addWidget(m_pMessagePane, 1);
     m_pMeasurePane = new CMeasurementPane(m_doc, m_pView->Session());
@@ -320,7 +308,7 @@ void CMainFrame::OnSessionStateChanged() {
         SetFilterIndex(*m_nSavedFilterSel);
         m_nSavedFilterSel.reset();
     }
-    SetStatusText(QStringLiteral("Ready"));
+    SetStatusText(kIdleStatusText);
     // A new recording: who is it of? The dialog is offered, and the vet may close it.
     if (m_bOfferDetails && m_doc.m_nSamples > 0 && !m_pDetailsDlg)
         OnFileDetails();
