@@ -128,6 +128,8 @@ void CRecordingSession::AbortStart() {
 }
 
 void CRecordingSession::StopSession(bool bKeep) {
+    // The wait runs the event loop: a line failing now is part of this stop, not another one.
+    m_bStopping = true;
     WaitWithoutInput(10);
     if (m_comm.GetPortOpen()) {
         m_comm.SetOutput(kStopCommand);
@@ -143,10 +145,11 @@ void CRecordingSession::StopSession(bool bKeep) {
         m_doc.SetModifiedFlag(true);
     }
     m_bAcquiring = m_comm.GetPortOpen() ? 1 : 0;
+    m_bStopping = false;
 }
 
 void CRecordingSession::OnLineFailed(const QString& message) {
-    if (!m_bAcquiring)
+    if (!m_bAcquiring || m_bStopping)
         return;
     // Keep what arrived before the line went, as a stop would.
     StopSession(true);

@@ -86,5 +86,6 @@ class CRecordingSession : public QObject {
     CMSComm m_comm;
     AcquisitionState m_state;
     std::int32_t m_bAcquiring = 0;
+    bool m_bStopping = false; // within StopSession
     RunPort m_runPort;
 };

@@ -7,7 +7,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,13 @@ class LoggingLine : public EmulatorBackend {
     bool Write(const QByteArray& bytes) override {
         m_log += bytes;
         return EmulatorBackend::Write(bytes);
+    }
+    // The line fails as soon as the event loop runs: a cable pulled at that moment.
+    void FailSoon() {
+        QTimer::singleShot(0, this, [this] {
+            Close();
+            emit lineFailed(QStringLiteral("cable pulled"));
+        });
     }
 
   private:
@@ -37,6 +46,7 @@ struct SessionFixture {
     int opens = 0;
     int maxOpens = 1000;
     QByteArray written;
+    QPointer<LoggingLine> lastLine; // the line opened last
 
     explicit SessionFixture(const Ks770Options& options = {})
         : unit(std::make_shared<EmulatedUnit>(options)) {
@@ -46,7 +56,10 @@ struct SessionFixture {
                                             [this](int port) -> std::unique_ptr<SerialBackend> {
                                                 if (port != 1 || ++opens > maxOpens)
                                                     return nullptr;
-                                                return std::make_unique<LoggingLine>(unit, written);
+                                                auto line =
+                                                    std::make_unique<LoggingLine>(unit, written);
+                                                lastLine = line.get();
+                                                return line;
                                             });
         view->resize(800, 600);
     }
@@ -178,6 +191,26 @@ TEST(Session, DisconnectKeepsWhatArrived) {
     // The program stays usable: a new start finds no unit.
     s.view->OnRecord();
     EXPECT_EQ(s.Acquiring(), false);
+}
+
+// The line fails while a stop waits for the unit's last bytes: the user asked for the stop, and
+// gets the recording without a word of a lost connection.
+TEST(Session, ALineFailingDuringTheStopIsNoLostConnection) {
+    SessionFixture s;
+    int changes = 0;
+    QObject::connect(&s.view->Session(), &CRecordingSession::stateChanged, [&] { ++changes; });
+    s.view->OnRecord();
+    ASSERT_TRUE(s.Acquiring());
+    s.Run(600);
+    ASSERT_TRUE(s.lastLine);
+    s.lastLine->FailSoon();
+    s.view->OnRecord();
+    EXPECT_FALSE(s.Acquiring());
+    WaitWithoutInput(50);
+    EXPECT_TRUE(s.f.prompter.asked.isEmpty()) << s.f.prompter.asked.join('|').toStdString();
+    EXPECT_EQ(changes, 2); // the start and the stop, once each
+    EXPECT_GT(s.f.doc->m_nSamples, 150);
+    EXPECT_TRUE(s.f.doc->IsModified());
 }
 
 TEST(Session, ClosingTheWindowStopsTheUnitAndKeepsNothing) {
