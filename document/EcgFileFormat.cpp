@@ -242,9 +242,11 @@ bool CZM540Doc::StoreRecord(QIODevice& ar) {
         writeBlock(m_monitorRecord.data());
     }
 
-    // The details go where the file had them, or after the other blocks; none at all when
-    // nothing was entered, so that such a file is written as it always was.
-    const bool bDetails = !m_details.IsEmpty() || !m_detailsUnknownFields.isEmpty();
+    // The details go where the file had them, even emptied, so that a later details block kept
+    // among the other blocks is not read as them next time; else after the other blocks. None
+    // at all when nothing was entered, so that such a file is written as it always was.
+    const bool bDetails =
+        m_nDetailsBlock >= 0 || !m_details.IsEmpty() || !m_detailsUnknownFields.isEmpty();
     const std::size_t detailsAt =
         std::min(std::size_t(m_nDetailsBlock < 0 ? m_otherBlocks.size() : m_nDetailsBlock),
                  m_otherBlocks.size());

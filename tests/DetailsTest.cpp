@@ -388,3 +388,21 @@ TEST(DetailsDocument, SaveAndSaveCopyWriteTheDetails) {
     ASSERT_EQ(again.size(), saved.size());
     EXPECT_EQ(again.mid(48), saved.mid(48));
 }
+
+// A file found by fuzzing the reader: an empty details block, then another program's block whose
+// payload holds what looks like a second file. Whatever a file holds after its samples, what is
+// written reads back to the same details and writes back the same bytes.
+TEST(DetailsFile, ARewrittenFileWritesTheSameBytesAgain) {
+    const QByteArray input = QByteArray::fromBase64(
+        "Wk01NDBWZXQoYylRUkIoYSkwKzEaADANALdWAABlDQAAAQAABn4AeAAoYz0AAAAARFRMUwIAAAABAFpNNTQwAAAA"
+        "AgAANDBWZXQoYylRUkIoYSkwKzEaADANALdWAABlDQAAAQAABn4AeAAoYz0AAAAARFRMUwIAAAABAAABAFpNNTQw"
+        "VgEAAAAAmwAAZQV0KGNCUVJCKGEpMCsxGgD/VmWbdP//29vbuLi4uLi4Wk24NQ==");
+    DocFixture f;
+    ASSERT_TRUE(Loaded(*f.doc, input));
+    const RecordingDetails details = f.doc->m_details;
+    const QByteArray first = Stored(*f.doc);
+    ASSERT_TRUE(Loaded(*f.doc, first));
+    EXPECT_EQ(f.doc->m_details, details);
+    const QByteArray second = Stored(*f.doc);
+    EXPECT_EQ(second.toHex().toStdString(), first.toHex().toStdString());
+}
