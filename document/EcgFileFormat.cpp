@@ -215,8 +215,8 @@ bool CZM540Doc::Serialize(QIODevice& ar, Archive mode) {
 
 bool CZM540Doc::StoreRecord(QIODevice& ar) {
     if (m_bNewRecord) {
+        // The recording time stays the time its session stopped, however often it is saved.
         m_header.wFormat = kEcgFormat;
-        m_header.tRecorded = std::int32_t(std::time(nullptr));
         m_header.byLeads = m_bTwelveLead ? kTwelveLeadCount : kMonitorLeadCount;
         m_header.byRhythmLead = std::uint8_t(m_nRhythmLead & 0xFF);
         m_header.wSampleRate = kSamplesPerSecond;

@@ -19,6 +19,8 @@ CZM540Doc::CZM540Doc(ProfileSettings& settings, Prompter& prompter, QObject* par
 
 void CZM540Doc::DeleteContents() {
     m_nSamples = 0;
+    // An empty document has no recording, and so no recording time or layout of one.
+    m_header = EcgFileHeader{};
     m_bNewRecord = 1;
     // Other programs' blocks belong to the recording; the details to the animal.
     m_otherBlocks.clear();

@@ -5,10 +5,10 @@
 #include "Prompter.h"
 #include "RecorderProtocol.h"
 #include "SignalFilter.h"
+#include "WallClock.h"
 #include "ZM540Doc.h"
 
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 namespace {
@@ -141,7 +141,7 @@ void CRecordingSession::StopSession(bool bKeep) {
     }
     if (bKeep) {
         m_doc.CaptureRecord(m_state.m_nTail, m_state.m_nHead);
-        m_doc.m_header.tRecorded = std::int32_t(std::time(nullptr));
+        m_doc.m_header.tRecorded = std::int32_t(WallClockNow());
         m_doc.SetModifiedFlag(true);
     }
     m_bAcquiring = m_comm.GetPortOpen() ? 1 : 0;

@@ -76,9 +76,16 @@ void DrawGridAndMark(Canvas& dc, const PageGeometry& g, const PageRequest& page)
     dc.SelectPen(PenOf(g, st.trace, st.bColour ? st.crTrace : kBlack, page.bPrintPreview));
 }
 
-void DrawFootTexts(Canvas& dc, const PageGeometry& g, const CZM540Doc& doc, const ChartScale& c) {
+// "Recorded: ..." at the grid's bottom left; an empty document has no recording time.
+void DrawRecordedText(Canvas& dc, const PageGeometry& g, const CZM540Doc& doc) {
+    if (doc.m_nSamples <= 0)
+        return;
     dc.SetTextAlign(AlignLeft | AlignBottom);
     dc.TextOut(g.grid.left, g.grid.bottom, RecordedText(doc.m_header.tRecorded));
+}
+
+void DrawFootTexts(Canvas& dc, const PageGeometry& g, const CZM540Doc& doc, const ChartScale& c) {
+    DrawRecordedText(dc, g, doc);
     dc.SetTextAlign(AlignRight | AlignBottom);
     dc.TextOut(g.grid.right, g.grid.bottom, ScaleCaption(doc.m_dCutoff, c));
 }
@@ -159,8 +166,7 @@ void PrintMonitorPage(Canvas& dc, const PageRequest& page) {
     dc.TextOut(g.grid.right, g.grid.bottom, ScaleCaption(doc.m_dCutoff, c));
     dc.SetTextAlign(AlignLeft | AlignTop);
     dc.TextOut(g.grid.left, g.grid.top, QStringLiteral("Monitor: %1").arg(LeadName(doc)));
-    dc.SetTextAlign(AlignLeft | AlignBottom);
-    dc.TextOut(g.grid.left, g.grid.bottom, RecordedText(doc.m_header.tRecorded));
+    DrawRecordedText(dc, g, doc);
     DrawDetailsBand(dc, g, doc);
 }
 

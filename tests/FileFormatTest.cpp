@@ -62,7 +62,7 @@ TEST(FileFormat, LayoutAndSizes) {
         EXPECT_EQ(bytes.left(22), QByteArray("ZM540Vet(c)QRB(a)0+1\x1A\0", 22));
         const uchar* p = reinterpret_cast<const uchar*>(bytes.constData());
         EXPECT_EQ(qFromLittleEndian<quint16>(p + 22), 565);
-        EXPECT_NEAR(qFromLittleEndian<qint32>(p + 24), std::time(nullptr), 5);
+        EXPECT_EQ(qFromLittleEndian<qint32>(p + 24), 1700000000); // the stop, as Record stamps
         EXPECT_EQ(p[28], c.bTwelveLead ? 12 : 1);
         EXPECT_EQ(p[29], 4);
         EXPECT_EQ(qFromLittleEndian<quint16>(p + 30), 300);
@@ -132,17 +132,14 @@ TEST(FileFormat, ReSavingALoadedFileChangesOnlyTheCutoff) {
     EXPECT_LE(diff.back(), 43);
 }
 
-TEST(FileFormat, NewRecordingGetsAFreshTimeAtEverySave) {
+TEST(FileFormat, NewRecordingKeepsTheTimeOfItsStopAtEverySave) {
     DocFixture f;
     f.Record(true, 3000);
-    f.doc->m_header.tRecorded = 12345; // stamped at the stop; a save of a new recording restamps
+    f.doc->m_header.tRecorded = 12345; // stamped at the stop
     const QByteArray first = SavedBytes(f, QStringLiteral("1.vecg"));
     const QByteArray second = SavedBytes(f, QStringLiteral("2.vecg"));
-    for (int offset : DifferingBytes(first, second)) {
-        EXPECT_GE(offset, 24);
-        EXPECT_LE(offset, 27);
-    }
-    EXPECT_NE(qFromLittleEndian<qint32>(first.constData() + 24), 12345);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(qFromLittleEndian<qint32>(first.constData() + 24), 12345);
 }
 
 TEST(FileFormat, AnyLeadCountOtherThan12OpensInMonitoring) {

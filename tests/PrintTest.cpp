@@ -236,7 +236,6 @@ TEST(PrintedPage, TwelveLeadLabelsTicksPulsesAndTextsOfAnEmptyDocument) {
     EXPECT_EQ(Texts(dc), QStringList({" I at 590,708", " II at 590,1416", " III at 590,2125",
                                       "aVR at 3543,708", "aVL at 3543,1416", "aVF at 3543,2125",
                                       "Rhythm II at 590,2775",
-                                      "Recorded: Thu Jan  1 00:00:00 1970 at 354,4015",
                                       "Scale: 10mm/mV Speed: 25mm/s Filter: 0Hz at 6496,4015"}));
     EXPECT_EQ(dc.texts.front().align, AlignLeft | AlignBottom);
     EXPECT_EQ(dc.texts.back().align, AlignRight | AlignBottom);
@@ -270,7 +269,7 @@ TEST(PrintedPage, MonitoringLinesOfTenSeconds) {
 
 TEST(PrintedPage, MonitoringTextsAndPulse) {
     PageFixture f;
-    f.doc->m_nSamples = 0;
+    f.doc->m_nSamples = 1; // a recording, so that it has a time
     f.doc->m_dCutoff = 40.0;
     f.doc->m_nRhythmLead = 4;
     f.doc->m_header.tRecorded = 86400;
@@ -687,4 +686,23 @@ TEST(ViewPrinting, CopyPlacesThePictureOnTheClipboardInThreeForms) {
     ASSERT_TRUE(png.loadFromData(data->data("image/png"), "PNG"));
     EXPECT_EQ(png.size(), QSize(3425, 2008));
     EXPECT_EQ(png.dotsPerMeterY(), 11811);
+}
+
+// After a recording, an opened empty file is an empty document: no recording time of its own,
+// and none of the recording before it on its page.
+TEST(PrintedPage, AnEmptyDocumentAfterARecordingPrintsNoRecordingTime) {
+    for (const bool bTwelveLead : {true, false}) {
+        SCOPED_TRACE(bTwelveLead);
+        PageFixture f;
+        f.Record(bTwelveLead, 3000);
+        f.doc->m_header.tRecorded = 1'765'000'000;
+        EXPECT_TRUE(Texts(f.Draw(PictureUnits(), bTwelveLead)).join('|').contains("Recorded: "));
+        WriteAll(f.Path("empty.vecg"), QByteArray());
+        ASSERT_TRUE(f.doc->OnOpenDocument(f.Path("empty.vecg")));
+        EXPECT_EQ(f.doc->m_nSamples, 0);
+        EXPECT_EQ(f.doc->m_header.tRecorded, 0);
+        EXPECT_EQ(f.doc->m_header.byLeads, 0);
+        const QStringList texts = Texts(f.Draw(PictureUnits(), bTwelveLead));
+        EXPECT_FALSE(texts.join('|').contains("Recorded")) << texts.join('|').toStdString();
+    }
 }

@@ -3,6 +3,7 @@
 #include "ArrivalPace.h"
 #include "EmulatorBackend.h"
 #include "LinkCheckDlg.h"
+#include "WallClock.h"
 #include "ZM540View.h"
 
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -225,4 +227,32 @@ TEST(Session, ClosingTheWindowStopsTheUnitAndKeepsNothing) {
     EXPECT_EQ(s.f.doc->m_nSamples, 0);
     EXPECT_FALSE(s.f.doc->IsModified());
     EXPECT_TRUE(s.f.prompter.asked.isEmpty());
+}
+
+// A recording's time is when its session stopped: saving it, then saving it again a minute
+// later, keeps that time in the file; an opened file keeps the time it was read with.
+TEST(Session, TheRecordingTimeIsTheStopThroughEverySave) {
+    std::int64_t now = 1'765'620'000; // 2025-12-13 10:00 UTC
+    SetWallClock([&now] { return now; });
+    SessionFixture s;
+    s.view->OnRecord();
+    ASSERT_TRUE(s.Acquiring());
+    s.Run(500);
+    s.view->OnRecord();
+    ASSERT_FALSE(s.Acquiring());
+    EXPECT_EQ(s.f.doc->m_header.tRecorded, 1'765'620'000);
+    const QString path = s.f.Path("r.vecg");
+    for (int save = 1; save <= 2; ++save) {
+        now += 60;
+        ASSERT_TRUE(s.f.doc->OnSaveDocument(path));
+        // The time field follows the 22-byte signature and the 2-byte format.
+        EXPECT_EQ(qFromLittleEndian<qint32>(ReadAll(path).constData() + 24), 1'765'620'000)
+            << save;
+    }
+    ASSERT_TRUE(s.f.doc->OnOpenDocument(path));
+    now += 60;
+    ASSERT_TRUE(s.f.doc->OnSaveDocument(s.f.Path("again.vecg")));
+    EXPECT_EQ(qFromLittleEndian<qint32>(ReadAll(s.f.Path("again.vecg")).constData() + 24),
+              1'765'620'000);
+    SetWallClock({});
 }
