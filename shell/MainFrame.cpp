@@ -310,7 +310,7 @@ void CMainFrame::OnSessionStateChanged() {
     }
     SetStatusText(kIdleStatusText);
     // A new recording: who is it of? The dialog is offered, and the vet may close it.
-    if (m_bOfferDetails && m_doc.m_nSamples > 0 && !m_pDetailsDlg)
+    if (m_bOfferDetails && !m_bClosing && m_doc.m_nSamples > 0 && !m_pDetailsDlg)
         OnFileDetails();
 }
 

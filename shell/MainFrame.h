@@ -116,6 +116,10 @@ class CMainFrame : public QMainWindow {
     // Asks "Save changes to ...?" for a modified document; false when the user cancels or
     // the save fails.
     bool SaveModified();
+    // Whether the window may go (a close, an exit, the end of the desktop session): a running
+    // session is stopped first, keeping what it received, and a modified recording is offered
+    // for saving (in the opened mode, for updating); false when the user cancels.
+    bool QueryClose();
 
     void LoadRecentFiles(QSettings& profile);
     void SaveRecentFiles(QSettings& profile) const { m_recentFiles.Save(profile); }
@@ -181,4 +185,5 @@ class CMainFrame : public QMainWindow {
     // chooser shows "Unfiltered" until the session stops.
     std::optional<int> m_nSavedFilterSel;
     bool m_bOfferDetails = false;
+    bool m_bClosing = false; // a session is being stopped for a close
 };

@@ -234,22 +234,30 @@ void CMainFrame::OnFileSaveCopyAs() {
         m_doc.SaveCopy(WithEcgSuffix(chosen));
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event) {
+bool CMainFrame::QueryClose() {
+    // A session still running stops as Stop does, keeping what it received, so that the
+    // question below covers it; the details are not offered on the way out.
+    if (IsAcquiring()) {
+        m_bClosing = true;
+        m_pView->OnRecord();
+        m_bClosing = false;
+    }
     if (m_mode == FrameMode::Opened && m_doc.IsModified()) {
         const Prompter::Answer answer =
             m_prompter.Ask(QStringLiteral("Update the recording in %1 before closing?")
                                .arg(QFileInfo(m_strHeldFile).fileName()),
                            Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
-        if (answer == Prompter::Answer::Cancel ||
-            (answer == Prompter::Answer::Yes && !OnFileUpdate())) {
-            event->ignore();
-            return;
-        }
-    } else if (m_mode == FrameMode::Main && !SaveModified()) {
+        return answer == Prompter::Answer::No ||
+               (answer == Prompter::Answer::Yes && OnFileUpdate());
+    }
+    return m_mode != FrameMode::Main || SaveModified();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!QueryClose()) {
         event->ignore();
         return;
     }
-    // A session still running stops here, keeping nothing.
     m_pView->OnDestroy();
     event->accept();
 }

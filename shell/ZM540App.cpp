@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSessionManager>
 #include <QSettings>
 #include <QTimer>
 
@@ -91,6 +92,15 @@ bool CZM540App::InitInstance(const QStringList& arguments) {
     m_pDoc = std::make_unique<CZM540Doc>(m_settings, *m_pPrompter);
     // However the program ends, the settings are saved.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &CZM540App::ExitInstance);
+#ifndef QT_NO_SESSIONMANAGER
+    // Logging out asks the window as a close does: a session stops, keeping its recording, and
+    // a modified recording is offered for saving; Cancel cancels the logout.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (m_pFrame && manager.allowsInteraction() && !m_pFrame->QueryClose())
+            manager.cancel();
+        manager.release();
+    });
+#endif
     m_ports = PortChoiceOf(cmd);
     const LineFactory lines = MakeLineFactory(m_settings, m_ports);
     const RunPort run = RunPortOf(m_ports);

@@ -10,6 +10,7 @@
 #include "MainFrame.h"
 #include "ZM540View.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <QWindow>
 
@@ -155,4 +156,63 @@ TEST(FrameSession, ALostLineAndACloseLetTheWindowGoBackAmongTheOthers) {
         EXPECT_FALSE(f.OnTop());
         EXPECT_EQ(f.unit->Device().GetState(), Ks770Device::State::Idle);
     }
+}
+
+// Closing the window while a session runs first stops it as Stop does, keeping what it received,
+// then asks to save it: Cancel keeps the window and the recording, Yes saves it and closes.
+// The opened mode asks to update the other program's file instead.
+TEST(FrameSession, ClosingDuringASessionKeepsTheRecordingAndAsks) {
+    struct Case {
+        const char* name;
+        Prompter::Answer answer;
+        bool bClosed;
+    };
+    for (const Case& c : {Case{"cancel", Prompter::Answer::Cancel, false},
+                          Case{"save", Prompter::Answer::Yes, true},
+                          Case{"don't save", Prompter::Answer::No, true}}) {
+        SCOPED_TRACE(c.name);
+        FrameSession f;
+        f.frame->SetOfferDetails(true);
+        f.View().OnRecord();
+        ASSERT_TRUE(f.View().IsAcquiring());
+        f.Run(1000);
+        f.prompter.answers = {c.answer};
+        f.prompter.fileNames = {f.Path("kept.vecg")};
+        EXPECT_EQ(f.frame->close(), c.bClosed);
+        EXPECT_FALSE(f.View().IsAcquiring());
+        EXPECT_EQ(f.unit->Device().GetState(), Ks770Device::State::Idle);
+        EXPECT_EQ(f.prompter.asked, QStringList({"Save changes to Untitled?"}));
+        EXPECT_EQ(f.frame->isVisible(), !c.bClosed);
+        EXPECT_GE(f.doc->m_nSamples, 300); // what arrived in the second is the recording
+        EXPECT_EQ(f.doc->IsModified(), c.answer != Prompter::Answer::Yes);
+        EXPECT_EQ(QFileInfo::exists(f.Path("kept.vecg")), c.answer == Prompter::Answer::Yes);
+        EXPECT_EQ(f.frame->DetailsDialog(), nullptr); // not offered on the way out
+    }
+    // Logging out asks the same; and the opened mode offers to update the held file.
+    FrameSession f;
+    f.View().OnRecord();
+    f.Run(500);
+    f.prompter.answers = {Prompter::Answer::Cancel};
+    EXPECT_FALSE(f.frame->QueryClose());
+    EXPECT_FALSE(f.View().IsAcquiring());
+    EXPECT_GT(f.doc->m_nSamples, 0);
+
+    DocFixture held;
+    auto unit = std::make_shared<EmulatedUnit>();
+    held.settings.COMS = 0;
+    CMainFrame opened(
+        *held.doc, held.settings, held.prompter,
+        [unit](int port) -> std::unique_ptr<SerialBackend> {
+            return port == 1 ? std::make_unique<EmulatorBackend>(unit) : nullptr;
+        },
+        nullptr, FrameMode::Opened, held.Path("held.vecg"));
+    opened.show();
+    opened.GetView()->OnRecord();
+    ASSERT_TRUE(opened.GetView()->IsAcquiring());
+    unit->Skip(500);
+    WaitWithoutInput(ArrivalPace::kLongestWaitMs + 50);
+    held.prompter.answers = {Prompter::Answer::Yes};
+    EXPECT_TRUE(opened.close());
+    EXPECT_EQ(held.prompter.asked, QStringList({"Update the recording in held.vecg before closing?"}));
+    EXPECT_GT(ReadAll(held.Path("held.vecg")).size(), 48);
 }
