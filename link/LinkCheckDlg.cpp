@@ -70,7 +70,8 @@ void CLinkCheckDlg::RunCheck() {
     m_comm.SetInputMode(0);
     m_comm.SetRThreshold(0);
     if (!m_comm.SetPortOpen(true)) {
-        // No line to check: the callers treat it as a unit that is not there.
+        // No line to check: the callers say why, or treat it as a unit that is not there.
+        m_strPortError = m_comm.LastError();
         reject();
         return;
     }
@@ -97,11 +98,14 @@ void CLinkCheckDlg::RunCheck() {
         reject();
 }
 
-bool CheckPort(int nPort, LineFactory lines, QWidget* parent) {
+bool CheckPort(int nPort, LineFactory lines, QWidget* parent, QString* pPortError) {
     CLinkCheckDlg dlg(std::move(lines), parent);
     dlg.m_nPort = nPort;
     dlg.m_strPort = QString::number(nPort);
-    return dlg.exec() == QDialog::Accepted;
+    const bool bFound = dlg.exec() == QDialog::Accepted;
+    if (pPortError)
+        *pPortError = dlg.PortError();
+    return bFound;
 }
 
 bool LinkTest(int nPortIndex, LineFactory lines, QWidget* parent) {

@@ -20,6 +20,9 @@ class CLinkCheckDlg : public QDialog {
 
     // The answer received, or "(Nothing)", once the check got that far.
     QString Answer() const { return m_strAnswer; }
+    // Why the port could not be opened ("/dev/ttyUSB0: the port is in use by another
+    // program"), when it could not; empty otherwise.
+    QString PortError() const { return m_strPortError; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -33,11 +36,14 @@ class CLinkCheckDlg : public QDialog {
     QLabel* m_pActionLabel;
     QProgressBar* m_pProgress;
     QString m_strAnswer;
+    QString m_strPortError;
     bool m_bStarted = false;
 };
 
-// Runs the check for port number `nPort`; true when the unit answered.
-bool CheckPort(int nPort, LineFactory lines, QWidget* parent = nullptr);
+// Runs the check for port number `nPort`; true when the unit answered. When the port could not
+// be opened, `pPortError` receives why.
+bool CheckPort(int nPort, LineFactory lines, QWidget* parent = nullptr,
+               QString* pPortError = nullptr);
 // The same for a port index as the settings hold it (0 to kPortCount - 1).
 bool LinkTest(int nPortIndex, LineFactory lines, QWidget* parent = nullptr);
 

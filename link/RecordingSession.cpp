@@ -79,7 +79,8 @@ void CRecordingSession::StartSession() {
     m_state.m_monitorFilter = m_state.m_leadIFilter = m_state.m_leadIIFilter =
         RealTimeFilterState{};
 
-    if (CheckPort(port, m_lines, m_pDialogParent)) {
+    QString portError;
+    if (CheckPort(port, m_lines, m_pDialogParent, &portError)) {
         m_state.m_bViewTwelveLead = m_doc.m_bTwelveLead;
         WaitWithoutInput(150);
         m_state.ResetSession();
@@ -98,6 +99,13 @@ void CRecordingSession::StartSession() {
         }
         if (!bStarted)
             AbortStart();
+    } else if (!portError.isEmpty()) {
+        // The port is busy or missing: that is what to mend, not the unit.
+        prompter.Ask(QStringLiteral("The communication port could not be opened: %1.\nNothing "
+                                    "has been recorded.")
+                         .arg(portError),
+                     Prompter::Buttons::Ok, Prompter::Icon::Error,
+                     QStringLiteral("Communication port not available"));
     } else {
         prompter.Ask(QStringLiteral("A KS770Vet V2.35 or later is not found on the communication "
                                     "port\nPlease make sure the unit is switched on"),

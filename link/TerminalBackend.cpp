@@ -99,7 +99,9 @@ bool TerminalBackend::Open(const PortSettings& settings, QString* error) {
     const QByteArray path = m_strDevice.toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        reason = SystemError(errno);
+        // A terminal another program opened exclusively answers EBUSY.
+        reason = errno == EBUSY ? QStringLiteral("the port is in use by another program")
+                                : SystemError(errno);
     } else if (!isatty(fd)) {
         reason = QStringLiteral("not a serial device");
     } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -195,6 +195,37 @@ TEST(EndToEnd, EachPortOpensTheDeviceConfiguredForIt) {
     }
 }
 
+// Another program (a second window of this one) holds the port: Record says that the port is
+// busy, naming its device, rather than that the unit is missing, and records nothing.
+TEST(EndToEnd, ABusyPortIsReportedAsBusy) {
+    Sim sim({});
+    ASSERT_TRUE(sim.path.startsWith("/dev/"));
+    const std::unique_ptr<SerialBackend> other = MakeDeviceLine(sim.path);
+    QString error;
+    ASSERT_TRUE(other->Open(PortSettings{19200, 'N', 8, 1}, &error)) << error.toStdString();
+
+    DocFixture f;
+    f.settings.COMS = 0;
+    CRecordingSession session(*f.doc, f.settings, AllPortsTo(sim.path), nullptr);
+    session.OnRecord();
+    EXPECT_FALSE(session.IsAcquiring());
+    EXPECT_FALSE(session.IsPortOpen());
+    ASSERT_EQ(f.prompter.asked.size(), 1u);
+    EXPECT_EQ(f.prompter.asked[0],
+              QStringLiteral("The communication port could not be opened: %1: the port is in use "
+                             "by another program.\nNothing has been recorded.")
+                  .arg(sim.path));
+    EXPECT_EQ(f.doc->m_nSamples, 0);
+    EXPECT_FALSE(sim.Lines().contains("# start 12lead"));
+
+    // Once the other program lets go, the same port records.
+    other->Close();
+    session.OnRecord();
+    EXPECT_TRUE(session.IsAcquiring());
+    session.OnRecord();
+    EXPECT_EQ(f.prompter.asked.size(), 1u);
+}
+
 TEST(EndToEnd, RefusedAndBrokenSessionsSayWhy) {
     DocFixture f;
     Sim quiet({"--no-answer"});
@@ -209,7 +240,10 @@ TEST(EndToEnd, RefusedAndBrokenSessionsSayWhy) {
         {"--serial-device", "/dev/no-such-port", "--record", "1", "--save", f.Path("n.vecg")},
         f.Path("s.ini"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("not found on the communication port")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("The communication port could not be opened: /dev/no-such-port: "
+                                 "No such file or directory"))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(f.Path("n.vecg")));
 
     // The cable goes during the session: what arrived is saved, and the run says so.
     Sim leaving({"--disconnect-after", "1"});
