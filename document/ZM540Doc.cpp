@@ -174,7 +174,7 @@ void CZM540Doc::OnLeadSelect(int nSelection) {
         return;
     }
     // Monitoring records the chosen lead only: a new one starts a new recording.
-    if (IsModified() &&
+    if (HoldsUnsavedRecording() &&
         m_prompter.Ask(QStringLiteral("Discard current data?"), Prompter::Buttons::YesNo,
                        Prompter::Icon::Question) != Prompter::Answer::Yes) {
         UpdateAllViews(); // the chooser shows the recorded lead again
@@ -193,7 +193,7 @@ void CZM540Doc::OnFilterSelect(int nSelection) {
 }
 
 void CZM540Doc::OnTwelveLeadMonitor() {
-    if (IsModified() &&
+    if (HoldsUnsavedRecording() &&
         m_prompter.Ask(QStringLiteral("Discard current data?"), Prompter::Buttons::YesNo,
                        Prompter::Icon::Question) != Prompter::Answer::Yes)
         return;

@@ -64,6 +64,9 @@ class CZM540Doc : public QObject {
     bool Serialize(QIODevice& ar, Archive mode);
 
     bool IsModified() const { return m_bModified; }
+    // Whether clearing the document would lose a recording that has not been saved (details
+    // entered on an empty window are not a recording: they stay with the next one).
+    bool HoldsUnsavedRecording() const { return IsModified() && m_nSamples > 0; }
     void SetModifiedFlag(bool bModified = true);
     QString GetPathName() const { return m_strPathName; }
     // Whether the path names a file the recording was opened from or saved to ("Untitled" does

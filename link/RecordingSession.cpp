@@ -66,7 +66,7 @@ void CRecordingSession::StartSession() {
                      Prompter::Buttons::Ok, Prompter::Icon::None);
         return;
     }
-    if (m_doc.IsModified() &&
+    if (m_doc.HoldsUnsavedRecording() &&
         prompter.Ask(QStringLiteral("Discard current data?"), Prompter::Buttons::YesNo,
                      Prompter::Icon::Question) != Prompter::Answer::Yes)
         return;

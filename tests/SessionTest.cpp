@@ -256,3 +256,35 @@ TEST(Session, TheRecordingTimeIsTheStopThroughEverySave) {
               1'765'620'000);
     SetWallClock({});
 }
+
+// Record asks before discarding a recording that was not saved, and only then: details entered
+// on an empty window are no recording, and they stay with the one recorded next.
+TEST(Session, RecordAsksOnlyBeforeDiscardingAnUnsavedRecording) {
+    struct Case {
+        const char* name;
+        int samples; // of the recording in the window
+        bool bModified;
+        bool bAsked;
+    };
+    for (const Case& c : {Case{"empty window with details", 0, true, false},
+                          Case{"unsaved recording", 300, true, true},
+                          Case{"saved recording", 300, false, false}}) {
+        SCOPED_TRACE(c.name);
+        SessionFixture s;
+        if (c.samples > 0)
+            s.f.Record(true, c.samples);
+        RecordingDetails details;
+        details.name = QStringLiteral("Bella");
+        details.species = Species::Dog;
+        s.f.doc->SetDetails(details);
+        s.f.doc->SetModifiedFlag(c.bModified);
+        s.f.prompter.answers = {Prompter::Answer::Yes};
+        s.view->OnRecord();
+        EXPECT_EQ(s.f.prompter.asked,
+                  c.bAsked ? QStringList({"Discard current data?"}) : QStringList());
+        ASSERT_TRUE(s.Acquiring());
+        s.Run(500);
+        s.view->OnRecord();
+        EXPECT_EQ(s.f.doc->m_details, details);
+    }
+}
