@@ -1,5 +1,6 @@
 #include "PageOutputs.h"
 
+#include "PrintRun.h"
 #include "QPainterCanvas.h"
 
 #include <QBuffer>
@@ -20,6 +21,11 @@ constexpr int kPictureHeight = 17000;
 constexpr int kPictureDpi = 2540;
 constexpr int kRasterDpi = 300;
 constexpr int kPageDpi = 1200;
+// The page PDF's sheet is laid out as a printer that cannot print its outer 15 points (5.3 mm,
+// 250 units) would lay it out: office printers lose 4 to 5 mm at every edge, and a viewer
+// that had to shrink the page would no longer show 25 mm/s. (A page layout's printable area
+// is whole points.)
+constexpr double kSheetMarginPt = 15.0;
 
 QPageLayout PictureLayout() {
     return QPageLayout(
@@ -27,8 +33,9 @@ QPageLayout PictureLayout() {
         QPageLayout::Portrait, QMarginsF());
 }
 
+// The drawing on a PDF of `layout`, its origin at the layout's margins less `shift` units.
 QByteArray PdfOf(const QPageLayout& layout, int dpi, const PageDrawer& draw,
-                 const PrintInfo* pInfo) {
+                 const PrintInfo* pInfo, int shift = 0) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -39,6 +46,7 @@ QByteArray PdfOf(const QPageLayout& layout, int dpi, const PageDrawer& draw,
         QPainter painter;
         if (!painter.begin(&pdf))
             return QByteArray();
+        painter.translate(-shift, 0);
         QPainterCanvas dc(painter);
         draw(dc, pInfo);
     }
@@ -131,10 +139,15 @@ QByteArray PngOf(const QImage& image) {
 }
 
 QByteArray PagePdf(const PageDrawer& draw, Paper paper) {
-    const QPageLayout layout(QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter),
-                             QPageLayout::Landscape, QMarginsF());
+    const QPageLayout layout(
+        QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter), QPageLayout::Landscape,
+        QMarginsF(kSheetMarginPt, kSheetMarginPt, kSheetMarginPt, kSheetMarginPt),
+        QPageLayout::Point);
     const PrintInfo info{kPageDpi, kPageDpi, false};
-    return PdfOf(layout, kPageDpi, draw, &info);
+    // Never scaled: on a sheet narrower than the drawing (US Letter) it moves left, as printed.
+    const int shift = PrintShift(PageGeometry(PrinterUnits(kPageDpi, kPageDpi)),
+                                 layout.paintRectPixels(kPageDpi).width());
+    return PdfOf(layout, kPageDpi, draw, &info, shift);
 }
 
 bool FormatOfPath(const QString& path, PageFormat* format) {

@@ -23,8 +23,9 @@ QImage PictureImage(const QPicture& picture);
 QByteArray PngOf(const QImage& image);
 
 enum class Paper { A4, Letter };
-// The page as a printer draws it, on a landscape sheet at 1200 units per inch, with the page's
-// origin at the sheet's top-left corner. Empty when it could not be made.
+// The page as a printer with 15-point margins draws it, on a landscape sheet at 1200 units per
+// inch: its origin 250 units (5.3 mm) in from the sheet's top-left corner, moved left where the
+// sheet is too narrow (Letter), never scaled. Empty when it could not be made.
 QByteArray PagePdf(const PageDrawer& draw, Paper paper);
 
 enum class PageFormat { Pdf, Svg, Png };

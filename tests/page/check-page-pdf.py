@@ -8,7 +8,10 @@ processed traces (zm540vet-cli export --format csv) in WORKDIR, then reads the
 page's drawing back in device units (1200 a inch, 72/1200 pt each) and checks:
 the line grid, line by line, against the integer grid rules; the calibration
 pulses' corners; and every vertex of every trace strip, x from the strip rule
-and y from the exported trace. Positions are compared to the device unit.
+and y from the exported trace. Positions are compared to the device unit, in
+the page's own units: the page stands where a printer with 15-point (250 unit)
+margins puts it, moved left on a sheet too narrow for it (Letter). Nothing,
+line or text, comes closer than 5 mm to an edge of the sheet.
 Exits 1 with one message per fault, 77 when PyMuPDF is missing.
 """
 import collections
@@ -27,6 +30,8 @@ except ImportError:
 
 UNITS_PER_PT = 1200 / 72
 TOLERANCE = 0.02  # device units
+MARGIN = 250  # 15 points, the margin of the sheet's printable area
+EDGE = 5 / 25.4 * 1200  # nothing closer to the sheet's edge: 5 mm
 STRIP = 3000  # samples in a 10 s strip
 COLUMN = 1500  # samples in a 5 s column
 
@@ -132,8 +137,9 @@ def rgb(colour):
 
 
 class Checker:
-    def __init__(self):
+    def __init__(self, origin):
         self.faults = []
+        self.origin = origin  # where the page's (0, 0) lies on the sheet, in device units
 
     def fault(self, text):
         if len(self.faults) < 40:
@@ -142,8 +148,8 @@ class Checker:
             self.faults.append("(further faults not listed)")
 
     def point(self, p):
-        """A fitz point in device units, or None with a fault when it is off the unit grid."""
-        (x, ix), (y, iy) = to_units(p.x), to_units(p.y)
+        """A fitz point in the page's device units, with a fault when it is off the unit grid."""
+        (x, ix), (y, iy) = to_units(p.x - self.origin[0] / UNITS_PER_PT), to_units(p.y - self.origin[1] / UNITS_PER_PT)
         if abs(x - ix) > TOLERANCE or abs(y - iy) > TOLERANCE:
             self.fault("point (%.2f, %.2f) is not on a device unit" % (x, y))
         return ix, iy
@@ -189,11 +195,22 @@ def main():
 
     g = Geometry()
     twelve_lead, rhythm, count = read_recording(recording)
-    checker = Checker()
     doc = fitz.open(pdf)
+    sheet = doc[0].rect
+    width = round(sheet.width * UNITS_PER_PT)
+    # A printer's rule: the grid's right edge and 1 mm to spare within the printable width.
+    shift = min(max(g.right + g.cx(0.1) - int(width - 2 * MARGIN), 0), g.left)
+    checker = Checker((MARGIN - shift, MARGIN))
     if doc.page_count != 1:
         checker.fault("%d pages, not one" % doc.page_count)
     paths = polylines(checker, doc[0])
+    # Every line and every word at least 5 mm inside the sheet.
+    boxes = [p["rect"] for p in doc[0].get_drawings()] + [fitz.Rect(b[:4]) for b in doc[0].get_text("words")]
+    for box in boxes:
+        inside = sheet + (EDGE / UNITS_PER_PT, EDGE / UNITS_PER_PT, -EDGE / UNITS_PER_PT, -EDGE / UNITS_PER_PT)
+        if not inside.contains(box):
+            checker.fault("%s lies closer than 5 mm to the sheet's edge %s" % (box, sheet))
+            break
 
     # The default colour page: minor lines hairlines in #ffcece, majors 1/4 point (4 units,
     # trunc(1200 x 0.25 / 72)) in #ff8000, traces and pulses 1/2 point (8 units) in black.
