@@ -26,6 +26,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPalette>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -604,4 +606,33 @@ TEST(MainFrame, ExportRecordingWritesEdfOrCsvByTheExtension) {
     ASSERT_EQ(f.prompter.asked.size(), 2);
     EXPECT_TRUE(f.prompter.asked[1].contains(QStringLiteral("\"rex.txt\"")));
     EXPECT_FALSE(QFileInfo::exists(f.Path("rex.txt")));
+}
+
+// Export Page draws the page in its own style whatever ran before it: after a print preview
+// (whose thin lines and dots show as single pixels) the exported PDF is the one exported before.
+TEST(MainFrame, ExportPageAfterAPreviewIsTheExportBeforeIt) {
+    FrameFixture f;
+    f.Record(true, 3000);
+    f.doc->UpdateAllViews();
+    f.frame.show();
+    const auto exported = [&](const QString& name) {
+        f.prompter.fileNames = {f.Path(name)};
+        f.frame.OnFileExportPage();
+        // The same drawing, whenever it was made.
+        return QString::fromLatin1(ReadAll(f.Path(name)))
+            .replace(QRegularExpression("/CreationDate \\([^)]*\\)"), QString());
+    };
+    const QString before = exported("before.pdf");
+    ASSERT_GT(before.size(), 1000);
+    int previews = 0;
+    QTimer::singleShot(300, [&] {
+        if (QWidget* preview = QApplication::activeModalWidget()) {
+            ++previews;
+            preview->close();
+        }
+    });
+    f.frame.OnFilePrintPreview();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(exported("after.pdf"), before);
+    EXPECT_TRUE(f.prompter.asked.isEmpty());
 }
