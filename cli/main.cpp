@@ -284,6 +284,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zm540vet-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZM540_VERSION));
 
     // The choices of speed, gain and filter class, as the tables hold them.
     const QStringList speeds = NumberNames(kChartSpeeds);
@@ -313,6 +314,7 @@ int main(int argc, char* argv[]) {
                                          .arg(ChoicesInUsage(cutoffs), ChoicesInUsage(speeds),
                                               ChoicesInUsage(gains)));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("info, export, page or details"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("a .vecg recording"));
@@ -355,6 +357,11 @@ int main(int argc, char* argv[]) {
         return Fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' '
+                            << QCoreApplication::applicationVersion() << '\n';
         return 0;
     }
     const QStringList args = parser.positionalArguments();
@@ -462,6 +469,11 @@ int main(int argc, char* argv[]) {
         PrintDetails(*doc);
         return 0;
     }
+    // Nothing recorded makes no page and no export, in any format.
+    if (doc->m_nSamples <= 0)
+        return Fail(
+            QStringLiteral("%1: the recording holds no samples: there is nothing to export")
+                .arg(inPath));
     const QString outPath = parser.value(outOption);
     QString error;
     if (bPage) {

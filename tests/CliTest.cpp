@@ -610,6 +610,41 @@ TEST(CliWrites, InfoOnAFileWithoutARecordingSaysSo) {
     EXPECT_FALSE(r.out.contains(QStringLiteral("1970")));
 }
 
+// A file without a recording gives no page and no export, in any format: one message, status 1,
+// and no output file.
+TEST(CliWrites, NothingRecordedIsRefusedInEveryFormat) {
+    QTemporaryDir dir;
+    const QString empty = dir.filePath("empty.vecg");
+    WriteAll(empty, {});
+    WriteAll(dir.filePath("empty.ini"), {});
+    for (const auto& [command, format] :
+         {std::pair{"export", "csv"}, std::pair{"export", "edf"}, std::pair{"export", "vecg"},
+          std::pair{"page", "pdf"}, std::pair{"page", "svg"}, std::pair{"page", "png"}}) {
+        SCOPED_TRACE(std::string(command) + " " + format);
+        const QString out = dir.filePath(QStringLiteral("out.") + format);
+        QStringList args{command, empty, "-o", out, "--format", format};
+        if (QLatin1String(command) == QLatin1String("page"))
+            args << "--settings" << dir.filePath("empty.ini");
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, QStringLiteral("zm540vet-cli: %1: the recording holds no samples: there "
+                                        "is nothing to export\n")
+                             .arg(empty));
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+TEST(CliWrites, BothProgramsTellTheirVersion) {
+    const CliRun cli = Cli({"--version"});
+    EXPECT_EQ(cli.exitCode, 0);
+    EXPECT_EQ(cli.out, QStringLiteral("zm540vet-cli 0.1.0\n"));
+    QProcess program;
+    program.start(QStringLiteral(ZM540VET), {"--version"});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().contains("0.1.0"));
+}
+
 namespace {
 
 // A 12-lead recording made on 2023-11-14 (1700000000 s), with an owner and a name entered.
