@@ -122,6 +122,9 @@ class CMainFrame : public QMainWindow {
     bool QueryClose();
 
     void LoadRecentFiles(QSettings& profile);
+    // The window's size, position and maximised state, kept in the profile between runs.
+    void SaveWindowPlacement(QSettings& profile) const;
+    void RestoreWindowPlacement(const QSettings& profile);
     void SaveRecentFiles(QSettings& profile) const { m_recentFiles.Save(profile); }
     const QStringList& RecentFiles() const { return m_recentFiles.Files(); }
 
@@ -185,5 +188,6 @@ class CMainFrame : public QMainWindow {
     // chooser shows "Unfiltered" until the session stops.
     std::optional<int> m_nSavedFilterSel;
     bool m_bOfferDetails = false;
-    bool m_bClosing = false; // a session is being stopped for a close
+    bool m_bClosing = false;  // a session is being stopped for a close
+    QString m_strLastSaveDir; // where this run last saved a recording
 };

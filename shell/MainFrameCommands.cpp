@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -139,8 +140,14 @@ bool CMainFrame::OnFileSave() {
 bool CMainFrame::OnFileSaveAs() {
     if (IsAcquiring())
         return false;
-    QString directory = SaveDialogDirectory(m_settings);
-    QString proposed = QStringLiteral("Untitled.") + EcgSuffix();
+    // A new recording goes where the last one was saved in this run, unless the directory rule
+    // sets a folder, and is named after what is known of it.
+    QString directory = m_strLastSaveDir.isEmpty() || m_settings.InitDirSel == kDirSetBelow
+                            ? SaveDialogDirectory(m_settings)
+                            : m_strLastSaveDir;
+    QString proposed = ProposedFileName(m_doc.m_details, m_doc.m_nSamples > 0
+                                                             ? m_doc.m_header.tRecorded
+                                                             : 0);
     if (m_doc.HasFileName()) {
         const QFileInfo current(m_doc.GetPathName());
         directory = current.absolutePath();
@@ -157,6 +164,7 @@ bool CMainFrame::DoSave(const QString& path) {
     if (!m_doc.OnSaveDocument(path))
         return false;
     RememberFile(m_doc.GetPathName());
+    m_strLastSaveDir = QFileInfo(m_doc.GetPathName()).absolutePath();
     return true;
 }
 
@@ -168,6 +176,19 @@ void CMainFrame::RememberFile(const QString& path) {
 void CMainFrame::LoadRecentFiles(QSettings& profile) {
     m_recentFiles.Load(profile);
     UpdateRecentFileMenu();
+}
+
+namespace {
+const QString kPlacementKey = QStringLiteral("Window/Placement");
+} // namespace
+
+void CMainFrame::SaveWindowPlacement(QSettings& profile) const {
+    profile.setValue(kPlacementKey, saveGeometry());
+}
+
+void CMainFrame::RestoreWindowPlacement(const QSettings& profile) {
+    // Qt keeps a restored window on a screen that is still there.
+    restoreGeometry(profile.value(kPlacementKey).toByteArray());
 }
 
 void CMainFrame::UpdateRecentFileMenu() {

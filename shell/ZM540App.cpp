@@ -125,6 +125,7 @@ bool CZM540App::InitInstance(const QStringList& arguments) {
     if (m_pOwnPrompter)
         m_pOwnPrompter->SetOwner(m_pFrame.get());
     m_pFrame->LoadRecentFiles(*m_pProfile);
+    m_pFrame->RestoreWindowPlacement(*m_pProfile);
     // A vet at the window is asked who a new recording is of; a scripted run never is.
     m_pFrame->SetOfferDetails(cmd.dRecordSeconds <= 0.0);
 
@@ -197,8 +198,10 @@ void CZM540App::ExitInstance() {
         return;
     m_bExited = true;
     // The held recording is not one of the user's recent files.
-    if (m_pFrame && m_pFrame->Mode() == FrameMode::Main)
+    if (m_pFrame && m_pFrame->Mode() == FrameMode::Main) {
         m_pFrame->SaveRecentFiles(*m_pProfile);
+        m_pFrame->SaveWindowPlacement(*m_pProfile);
+    }
     SaveSettings(*m_pProfile, m_settings);
     if (m_pProfile->status() != QSettings::NoError)
         m_pPrompter->Tell(QStringLiteral("Could not save the settings to \"%1\".")

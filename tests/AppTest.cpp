@@ -131,6 +131,30 @@ TEST(App, SettingsAndRecentFilesAreKeptAtExitAndReadAtStart) {
     EXPECT_EQ(again->GetMainFrame()->RecentFiles(), QStringList({path}));
 }
 
+// The window comes back where it was left, as large as it was, or maximised.
+TEST(App, TheWindowsPlacementIsKeptBetweenRuns) {
+    for (const bool bMaximised : {false, true}) {
+        SCOPED_TRACE(bMaximised);
+        AppFixture f;
+        ASSERT_TRUE(f.Start());
+        CMainFrame* frame = f.app->GetMainFrame();
+        frame->setGeometry(QRect(40, 60, 700, 500));
+        if (bMaximised)
+            frame->showMaximized();
+        QCoreApplication::processEvents();
+        const QRect normal = frame->normalGeometry();
+        f.app->ExitInstance();
+        f.app.reset();
+
+        auto again = std::make_unique<CZM540App>(&f.prompter);
+        ASSERT_TRUE(again->InitInstance({"zm540vet", "--settings", f.ini}));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(again->GetMainFrame()->isMaximized(), bMaximised);
+        if (!bMaximised)
+            EXPECT_EQ(again->GetMainFrame()->geometry().size(), normal.size());
+    }
+}
+
 TEST(Splash, KeyOrClickHidesItAndGoesNoFurther) {
     for (const bool bKey : {false, true}) {
         SCOPED_TRACE(bKey);

@@ -280,6 +280,8 @@ TEST(MainFrame, FilterChangeOfALoadedRecordingMarksItModified) {
 
 TEST(MainFrame, SaveOfANeverSavedRecordingAsksForANameEvenWhenUntitledExists) {
     CurrentDirGuard guard;
+    qputenv("TZ", "UTC");
+    tzset();
     FrameFixture f;
     ASSERT_TRUE(QDir::setCurrent(f.dir.path()));
     WriteAll(f.Path("Untitled"), "someone else's file");
@@ -293,7 +295,9 @@ TEST(MainFrame, SaveOfANeverSavedRecordingAsksForANameEvenWhenUntitledExists) {
     f.prompter.fileNames = {f.Path("rex")};
     EXPECT_TRUE(f.frame.OnFileSave());
     const QString dialog =
-        QStringLiteral("save|%1|Untitled.vecg|Vet ECG files (*.vecg)").arg(QDir::currentPath());
+        // Named after the recording's time (1700000000, as Record stamps it).
+        QStringLiteral("save|%1|2023-11-14 2213.vecg|Vet ECG files (*.vecg)")
+            .arg(QDir::currentPath());
     EXPECT_EQ(f.prompter.fileDialogs, QStringList({dialog, dialog}));
     EXPECT_EQ(ReadAll(f.Path("Untitled")), "someone else's file");
     EXPECT_TRUE(ReadAll(f.Path("rex.vecg")).startsWith(QByteArray(kEcgSignature)));
@@ -635,4 +639,31 @@ TEST(MainFrame, ExportPageAfterAPreviewIsTheExportBeforeIt) {
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(exported("after.pdf"), before);
     EXPECT_TRUE(f.prompter.asked.isEmpty());
+}
+
+// Save As proposes the recording's own name, in the folder this run last saved to; a recording
+// that has a file keeps its name and folder.
+TEST(MainFrame, SaveAsProposesANameFromTheDetailsInTheLastFolder) {
+    qputenv("TZ", "UTC");
+    tzset();
+    FrameFixture f;
+    f.Record(true, 900);
+    f.doc->m_header.tRecorded = 1'797'161'280; // 2026-12-13 11:28 UTC
+    RecordingDetails d;
+    d.name = QStringLiteral("Bella");
+    d.caseNumber = QStringLiteral("C-2026-0412");
+    f.doc->SetDetails(d);
+    QDir(f.dir.path()).mkdir(QStringLiteral("clinic"));
+    f.prompter.fileNames = {f.Path("clinic/first.vecg")};
+    ASSERT_TRUE(f.frame.OnFileSaveAs());
+
+    f.doc->OnNewDocument();
+    f.Record(false, 900);
+    f.doc->m_header.tRecorded = 1'797'161'280 + 3600;
+    f.doc->SetDetails(d);
+    f.frame.OnFileSaveAs(); // cancelled
+    ASSERT_EQ(f.prompter.fileDialogs.size(), 2);
+    EXPECT_EQ(f.prompter.fileDialogs[1],
+              QStringLiteral("save|%1|Bella C-2026-0412 2026-12-13 1228.vecg|Vet ECG files (*.vecg)")
+                  .arg(f.Path("clinic")));
 }

@@ -267,3 +267,32 @@ TEST(RecentFileList, NewestFirstWithoutDuplicatesAndKeptInTheProfile) {
     EXPECT_LE(CRecentFileList::MenuText(0, longPath).size(), 3 + 48);
     EXPECT_TRUE(CRecentFileList::MenuText(0, longPath).endsWith("xx.vecg"));
 }
+
+// Save As names a recording without a file after what is known of it.
+TEST(EcgFiles, SaveAsProposesTheAnimalTheCaseAndTheTime) {
+    qputenv("TZ", "UTC");
+    tzset();
+    const std::int64_t t = 1'797'161'280; // 2026-12-13 11:28 UTC
+    struct Case {
+        const char* name;
+        const char* caseNumber;
+        std::int64_t tRecorded;
+        const char* proposed;
+    };
+    for (const Case& c : {
+             Case{"Bella", "C-2026-0412", t, "Bella C-2026-0412 2026-12-13 1128.vecg"},
+             Case{"Bella", "", t, "Bella 2026-12-13 1128.vecg"},
+             Case{"", "C-2026-0412", t, "C-2026-0412 2026-12-13 1128.vecg"},
+             Case{"", "", t, "2026-12-13 1128.vecg"},
+             Case{"Bella", "C-2026-0412", 0, "Bella C-2026-0412.vecg"},
+             Case{"", "", 0, "Untitled.vecg"},
+             Case{"  Max  the\tdog ", "", 0, "Max the dog.vecg"},
+             Case{"../Rex", "C/2024:08*15?", 0, "-Rex C-2024-08-15-.vecg"},
+         }) {
+        SCOPED_TRACE(c.proposed);
+        RecordingDetails d;
+        d.name = QString::fromUtf8(c.name);
+        d.caseNumber = QString::fromUtf8(c.caseNumber);
+        EXPECT_EQ(ProposedFileName(d, c.tRecorded), QString::fromUtf8(c.proposed));
+    }
+}
