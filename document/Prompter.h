@@ -18,9 +18,11 @@ class Prompter {
     virtual Answer Ask(const QString& text, Buttons buttons, Icon icon,
                        const QString& caption = QString()) = 0;
     // Asks for a file to open or save, starting in `directory` (empty: the platform's default)
-    // with `proposedName` filled in; an empty result means the user cancelled.
+    // with `proposedName` filled in, under `title` ("Open" or "Save As" when empty); an empty
+    // result means the user cancelled.
     virtual QString AskFileName(FileDialog, const QString& /*directory*/,
-                                const QString& /*proposedName*/, const QString& /*filter*/) {
+                                const QString& /*proposedName*/, const QString& /*filter*/,
+                                const QString& /*title*/ = QString()) {
         return QString();
     }
 

@@ -252,8 +252,17 @@ void CMainFrame::CreateStatusBar() {
     m_pMessagePane = new QLabel(kIdleStatusText);
     m_pMessagePane->setContentsMargins(2, 0, 2, 0);
     statusBar()->addWidget(m_pMessagePane, 1);
+    m_pSessionPane = new QLabel;
+    m_pSessionPane->setContentsMargins(2, 0, 2, 0);
+    m_pSessionPane->hide();
+    statusBar()->addPermanentWidget(m_pSessionPane);
     m_pMeasurePane = new CMeasurementPane(m_doc, m_pView->Session());
     statusBar()->addPermanentWidget(m_pMeasurePane);
+    m_pScalePane = new QLabel;
+    m_pScalePane->setContentsMargins(2, 0, 2, 0);
+    statusBar()->addPermanentWidget(m_pScalePane);
+    m_sessionClock.setInterval(1000);
+    connect(&m_sessionClock, &QTimer::timeout, this, &CMainFrame::UpdateSessionPane);
 }
 
 void CMainFrame::ConnectDocument() {
@@ -288,6 +297,31 @@ QString CMainFrame::MeasurementText() const {
     return m_pMeasurePane->text();
 }
 
+QString CMainFrame::ScaleText() const {
+    return m_pScalePane->text();
+}
+
+QString CMainFrame::SessionText() const {
+    return m_pSessionPane->text();
+}
+
+void CMainFrame::UpdateSessionPane() {
+    if (!IsAcquiring()) {
+        m_pSessionPane->clear();
+        m_pSessionPane->hide();
+        return;
+    }
+    const int kept = (m_pView->ViewTwelveLead() ? kLeadKept : kMonitorKept) / kSamplesPerSecond;
+    m_pSessionPane->setText(QStringLiteral("%1 s — keeps the last %2 s")
+                                .arg(qRound(m_sessionElapsed.elapsed() / 1000.0))
+                                .arg(kept));
+    m_pSessionPane->show();
+}
+
+void CMainFrame::ShowDone(const QString& text) {
+    statusBar()->showMessage(text, 10000);
+}
+
 void CMainFrame::OnSessionStateChanged() {
     const bool bAcquiring = IsAcquiring();
     if (bAcquiring == m_bWasAcquiring)
@@ -301,8 +335,13 @@ void CMainFrame::OnSessionStateChanged() {
         }
         SetTopMost(true);
         SetStatusText(QStringLiteral("Click any mouse button or press any key to stop"));
+        m_sessionElapsed.start();
+        m_sessionClock.start();
+        UpdateSessionPane();
         return;
     }
+    m_sessionClock.stop();
+    UpdateSessionPane();
     SetTopMost(false);
     if (m_nSavedFilterSel) {
         SetFilterIndex(*m_nSavedFilterSel);

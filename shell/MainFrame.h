@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <memory>
@@ -106,6 +107,10 @@ class CMainFrame : public QMainWindow {
     void SetOfferDetails(bool bOffer) { m_bOfferDetails = bOffer; }
     // The heart rate and axis pane's text.
     QString MeasurementText() const;
+    // The speed and gain pane's text ("25 mm/s  10 mm/mV"), and during a session the pane of
+    // the seconds recorded so far ("14 s — keeps the last 10 s"; empty and hidden otherwise).
+    QString ScaleText() const;
+    QString SessionText() const;
     // View > speed or gain: kept in the settings, drawn and printed from then on.
     void OnChartScale(int id);
     // Options: the option sheet, then every view takes what it changed.
@@ -154,6 +159,9 @@ class CMainFrame : public QMainWindow {
     void UpdateCaption();
     void OnSessionStateChanged();
     void UpdateRecentFileMenu();
+    void UpdateSessionPane();
+    // A passing message on the status bar: what a command did.
+    void ShowDone(const QString& text);
     void RememberFile(const QString& path);
     bool DoSave(const QString& path);
     QString DroppedEcgFile(const QMimeData* data) const;
@@ -182,6 +190,10 @@ class CMainFrame : public QMainWindow {
     bool m_bUpdated = false;
     bool m_bShown = false;
     CMeasurementPane* m_pMeasurePane = nullptr;
+    QLabel* m_pScalePane = nullptr;
+    QLabel* m_pSessionPane = nullptr;
+    QTimer m_sessionClock;          // the session pane, once a second
+    QElapsedTimer m_sessionElapsed; // since the session started
     QPointer<CDetailsDlg> m_pDetailsDlg;
     bool m_bWasAcquiring = false;
     // The filter chooser's entry before a session that does not filter as it records; the

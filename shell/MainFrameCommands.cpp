@@ -234,6 +234,9 @@ void CMainFrame::UpdateCommandUI() {
             action->setEnabled(s.bEnabled);
             action->setChecked(s.bChecked);
         }
+    const ChartScale scale = ChartScaleOf(m_settings.Speed, m_settings.Gain);
+    m_pScalePane->setText(
+        QStringLiteral("%1 mm/s  %2 mm/mV").arg(scale.nSpeed).arg(scale.nGain));
     Action(ID_VIEW_TOOLBAR)->setChecked(!m_pToolBar->isHidden());
     Action(ID_VIEW_STATUS_BAR)->setChecked(!statusBar()->isHidden());
 }

@@ -55,13 +55,13 @@ void CMainFrame::OnFilePrintSetup() {
 namespace {
 
 // Where an export goes: asked for beside the recording's file, named after it.
-QString AskExportPath(Prompter& prompter, const CZM540Doc& doc, const char* suffix,
-                      const char* filter) {
+QString AskExportPath(Prompter& prompter, const CZM540Doc& doc, const char* title,
+                      const char* suffix, const char* filter) {
     const QFileInfo current(doc.GetPathName());
     const QString directory = doc.HasFileName() ? current.absolutePath() : QDir::currentPath();
     return prompter.AskFileName(Prompter::FileDialog::Save, directory,
                                 current.completeBaseName() + QLatin1String(suffix),
-                                QLatin1String(filter));
+                                QLatin1String(filter), QLatin1String(title));
 }
 
 } // namespace
@@ -70,7 +70,7 @@ void CMainFrame::OnFileExportPage() {
     if (IsAcquiring())
         return;
     const QString path =
-        AskExportPath(m_prompter, m_doc, ".pdf",
+        AskExportPath(m_prompter, m_doc, "Export Page", ".pdf",
                       "PDF documents (*.pdf);;SVG pictures (*.svg);;PNG images (*.png)");
     if (path.isEmpty())
         return;
@@ -86,13 +86,16 @@ void CMainFrame::OnFileExportPage() {
     if (bytes.isEmpty() || !WriteFileSafely(path, bytes, &error))
         m_prompter.Tell(QStringLiteral("The page could not be saved to \"%1\": %2")
                             .arg(QDir::toNativeSeparators(path), error));
+    else
+        ShowDone(QStringLiteral("Page exported to %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void CMainFrame::OnFileExportRecording() {
     if (IsAcquiring())
         return;
     const QString path =
-        AskExportPath(m_prompter, m_doc, ".edf", "EDF+ files (*.edf);;CSV files (*.csv)");
+        AskExportPath(m_prompter, m_doc, "Export Recording", ".edf",
+                      "EDF+ files (*.edf);;CSV files (*.csv)");
     if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -111,4 +114,6 @@ void CMainFrame::OnFileExportRecording() {
     if (bytes.isEmpty() || !WriteFileSafely(path, bytes, &error))
         m_prompter.Tell(QStringLiteral("The recording could not be exported to \"%1\": %2")
                             .arg(QDir::toNativeSeparators(path), error));
+    else
+        ShowDone(QStringLiteral("Recording exported to %1").arg(QDir::toNativeSeparators(path)));
 }

@@ -78,14 +78,17 @@ Prompter::Answer QtPrompter::Ask(const QString& text, Buttons buttons, Icon icon
 }
 
 QString QtPrompter::AskFileName(FileDialog kind, const QString& directory,
-                                const QString& proposedName, const QString& filter) {
+                                const QString& proposedName, const QString& filter,
+                                const QString& title) {
     const bool bSave = kind == FileDialog::Save;
     QString start = directory;
     if (!proposedName.isEmpty())
         start = directory.isEmpty() ? proposedName : QDir(directory).filePath(proposedName);
 
-    QFileDialog dialog(Owner(), bSave ? QStringLiteral("Save As") : QStringLiteral("Open"), start,
-                       filter);
+    const QString caption = !title.isEmpty() ? title
+                            : bSave          ? QStringLiteral("Save As")
+                                             : QStringLiteral("Open");
+    QFileDialog dialog(Owner(), caption, start, filter);
     dialog.setAcceptMode(bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (bSave) // the suffix is added before the dialog checks for an existing file

@@ -12,7 +12,7 @@ class QtPrompter : public Prompter {
     Answer Ask(const QString& text, Buttons buttons, Icon icon,
                const QString& caption = QString()) override;
     QString AskFileName(FileDialog kind, const QString& directory, const QString& proposedName,
-                        const QString& filter) override;
+                        const QString& filter, const QString& title = QString()) override;
     QString AskDirectory(const QString& title, const QString& start) override;
     bool AskColour(std::uint32_t initial, std::uint32_t* chosen) override;
 

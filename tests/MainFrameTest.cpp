@@ -667,3 +667,42 @@ TEST(MainFrame, SaveAsProposesANameFromTheDetailsInTheLastFolder) {
               QStringLiteral("save|%1|Bella C-2026-0412 2026-12-13 1228.vecg|Vet ECG files (*.vecg)")
                   .arg(f.Path("clinic")));
 }
+
+// The status bar names the speed and gain in use, and during a session the seconds recorded so
+// far and what a stop keeps; an export says where the file went, from a dialog named for it.
+TEST(MainFrame, TheStatusBarShowsTheScaleTheSessionAndExports) {
+    FrameFixture f;
+    f.settings.COMS = 0;
+    f.frame.show();
+    f.Settle();
+    EXPECT_EQ(f.frame.ScaleText(), QStringLiteral("25 mm/s  10 mm/mV"));
+    f.frame.Action(ID_VIEW_SPEED_50)->trigger();
+    f.frame.Action(ID_VIEW_GAIN_5)->trigger();
+    f.Settle();
+    EXPECT_EQ(f.frame.ScaleText(), QStringLiteral("50 mm/s  5 mm/mV"));
+    EXPECT_TRUE(f.frame.SessionText().isEmpty());
+
+    for (const bool bTwelveLead : {true, false}) {
+        if (f.doc->m_bTwelveLead != int(bTwelveLead))
+            f.doc->OnTwelveLeadMonitor();
+        f.frame.GetView()->OnRecord();
+        ASSERT_TRUE(f.frame.GetView()->IsAcquiring());
+        const QString kept = bTwelveLead ? "10" : "40";
+        EXPECT_EQ(f.frame.SessionText(), QStringLiteral("0 s — keeps the last %1 s").arg(kept));
+        WaitWithoutInput(2100);
+        EXPECT_EQ(f.frame.SessionText(), QStringLiteral("2 s — keeps the last %1 s").arg(kept));
+        f.frame.GetView()->OnRecord();
+        EXPECT_TRUE(f.frame.SessionText().isEmpty());
+        f.doc->SetModifiedFlag(false);
+    }
+
+    f.prompter.fileNames = {f.Path("page.png"), f.Path("rec.csv")};
+    f.frame.OnFileExportPage();
+    EXPECT_EQ(f.frame.statusBar()->currentMessage(),
+              QStringLiteral("Page exported to %1").arg(f.Path("page.png")));
+    f.frame.OnFileExportRecording();
+    EXPECT_EQ(f.frame.statusBar()->currentMessage(),
+              QStringLiteral("Recording exported to %1").arg(f.Path("rec.csv")));
+    EXPECT_EQ(f.prompter.fileDialogTitles, QStringList({"Export Page", "Export Recording"}));
+    EXPECT_TRUE(f.prompter.asked.isEmpty());
+}

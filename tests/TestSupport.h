@@ -25,7 +25,8 @@ class ScriptedPrompter : public Prompter {
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
     QString AskFileName(FileDialog kind, const QString& directory, const QString& proposedName,
-                        const QString& filter) override {
+                        const QString& filter, const QString& title = QString()) override {
+        fileDialogTitles << title;
         fileDialogs << QStringLiteral("%1|%2|%3|%4")
                            .arg(kind == FileDialog::Open ? "open" : "save", directory, proposedName,
                                 filter);
@@ -62,6 +63,7 @@ class ScriptedPrompter : public Prompter {
     std::vector<std::uint32_t> colourAsks; // the initial colour of each colour chooser
     // Each file dialog as "open|save", directory, proposed name and filter, joined by '|'.
     QStringList fileDialogs;
+    QStringList fileDialogTitles; // each file dialog's title, empty for the default
     std::deque<QString> fileNames;
 };
 
