@@ -119,6 +119,16 @@ void CZM540View::OnSamplesArrived() {
         update();
 }
 
+void CZM540View::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void CZM540View::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
+}
+
 void CZM540View::resizeEvent(QResizeEvent* event) {
     m_bBackgroundStale = true;
     // A monitoring session redraws its whole page in the new layout.
@@ -139,6 +149,12 @@ void CZM540View::paintEvent(QPaintEvent* event) {
     if (m_caliper && !IsAcquiring()) {
         QPainter painter(this);
         PaintCaliper(painter);
+    }
+    // With the keyboard's focus (and no session, which takes every key), a dotted frame says so.
+    if (hasFocus() && !IsAcquiring()) {
+        QPainter painter(this);
+        painter.setPen(QPen(ToQColor(m_colours.crLabel), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     // The record of the last traces says what the window shows only after a live 12-lead paint
     // of the whole grid: traces cut off by a paint of part of it would stay on the window.

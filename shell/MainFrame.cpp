@@ -115,8 +115,13 @@ void CMainFrame::CreateActions() {
         if (c.bBarControl)
             continue;
         QAction* action = MakeCommandAction(c, this);
-        if (m_mode == FrameMode::Main)
+        if (m_mode == FrameMode::Main) {
             AddShortcuts(action, c.shortcuts);
+            // A command on no menu shows its key in its tool tip.
+            if (!c.menuText && c.toolTip && !action->shortcut().isEmpty())
+                action->setToolTip(QStringLiteral("%1 (%2)").arg(
+                    action->toolTip(), action->shortcut().toString(QKeySequence::NativeText)));
+        }
         m_actions.insert(c.id, action);
     }
     for (const CommandRoute& route : CommandRoutes())

@@ -626,3 +626,26 @@ TEST(View, MonitoringPageAfterAPageMoveAndAResize) {
                                        "b"
                                        "\x1B\x1B"));
 }
+
+// The view shows a dotted frame at its edge while it has the keyboard's focus.
+TEST(View, AFocusFrameShowsWhileTheViewHasTheFocus) {
+    DocFixture f;
+    CZM540View view(*f.doc, f.settings, LineFactory());
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const auto labelPixelsOnTopEdge = [&] {
+        const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            n += QColor(shot.pixel(x, 0)) == ToQColor(view.m_colours.crLabel);
+        return n;
+    };
+    view.setFocus();
+    ASSERT_TRUE(view.hasFocus());
+    const int focused = labelPixelsOnTopEdge();
+    EXPECT_GT(focused, 100); // every other pixel, dotted
+    EXPECT_LT(focused, 400);
+    view.clearFocus();
+    EXPECT_EQ(labelPixelsOnTopEdge(), 0);
+}

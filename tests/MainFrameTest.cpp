@@ -115,8 +115,11 @@ TEST(MainFrame, MenusToolbarAndBarHoldTheirCommandsInOrder) {
         tips << (a->isSeparator() ? QStringLiteral("|") : a->toolTip());
         EXPECT_TRUE(a->isSeparator() || !a->icon().isNull()) << a->toolTip().toStdString();
     }
-    EXPECT_EQ(tips, QStringList({"New ECG", "Open", "Save", "|", "Setup", "12 Lead/Monitor", "|",
-                                 "Copy", "|", "Print Preview", "Print", "|", "About"}));
+    // The commands on no menu show their keys in their tool tips.
+    EXPECT_EQ(tips, QStringList({"New ECG", "Open", "Save", "|", "Setup",
+                                 "12 Lead/Monitor (Ctrl+M)", "|", "Copy", "|", "Print Preview",
+                                 "Print", "|", "About"}));
+    EXPECT_EQ(f.frame.Control(ID_RECORD)->toolTip(), "Record (Ctrl+R)");
 
     EXPECT_EQ(f.frame.Action(ID_EDIT_UNDO)->shortcuts(),
               QList<QKeySequence>({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")}));
@@ -705,4 +708,28 @@ TEST(MainFrame, TheStatusBarShowsTheScaleTheSessionAndExports) {
               QStringLiteral("Recording exported to %1").arg(f.Path("rec.csv")));
     EXPECT_EQ(f.prompter.fileDialogTitles, QStringList({"Export Page", "Export Recording"}));
     EXPECT_TRUE(f.prompter.asked.isEmpty());
+}
+
+// Record, its stop and the mode switch from the keyboard: Ctrl+R starts and stops a session,
+// Ctrl+M switches 12-lead and monitoring.
+TEST(MainFrame, TheKeyboardRecordsStopsAndSwitchesTheMode) {
+    FrameFixture f;
+    f.settings.COMS = 0;
+    f.frame.show();
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    CZM540View* view = f.frame.GetView();
+    view->setFocus();
+    ASSERT_EQ(f.doc->m_bTwelveLead, 1);
+    QTest::keyClick(view, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(f.doc->m_bTwelveLead, 0);
+    QTest::keyClick(view, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(f.doc->m_bTwelveLead, 1);
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(view->IsAcquiring());
+    f.unit->Skip(500);
+    WaitWithoutInput(ArrivalPace::kLongestWaitMs + 50);
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_FALSE(view->IsAcquiring());
+    EXPECT_GT(f.doc->m_nSamples, 0);
 }
