@@ -16,7 +16,7 @@ namespace {
 using T = const CommandTargets&;
 
 // clang-format off
-constexpr std::array<CommandRoute, 29> kRoutes = {{
+constexpr std::array<CommandRoute, 30> kRoutes = {{
     {ID_FILE_NEW,            [](T t) { t.frame.OnFileNew(); }},
     {ID_FILE_OPEN,           [](T t) { if (t.pApp) t.pApp->OnFileOpen(); }},
     {ID_FILE_SAVE,           [](T t) { t.frame.OnFileSave(); }},
@@ -44,6 +44,7 @@ constexpr std::array<CommandRoute, 29> kRoutes = {{
     {ID_VIEW_GAIN_10,        [](T t) { t.frame.OnChartScale(ID_VIEW_GAIN_10); }},
     {ID_VIEW_GAIN_20,        [](T t) { t.frame.OnChartScale(ID_VIEW_GAIN_20); }},
     {ID_APP_ABOUT,           [](T t) { if (t.pApp) t.pApp->OnAppAbout(); }},
+    {ID_HELP,                [](T t) { t.frame.OnHelp(); }},
     {ID_TWELVE_LEAD_MONITOR, [](T t) { t.frame.GetDocument().OnTwelveLeadMonitor(); }},
     {ID_RECORD,              [](T t) { t.frame.GetView()->OnRecord(); }},
 }};

@@ -9,7 +9,7 @@
 namespace {
 
 // clang-format off
-constexpr std::array<CommandInfo, 37> kCommands = {{
+constexpr std::array<CommandInfo, 38> kCommands = {{
     {ID_FILE_NEW, "&New\tCtrl+N", "Ctrl+N",
      "Clears all memory and ready for a new ECG", "New ECG", ":/icons/new.svg", false},
     {ID_FILE_OPEN, "&Open...\tCtrl+O", "Ctrl+O",
@@ -67,6 +67,7 @@ constexpr std::array<CommandInfo, 37> kCommands = {{
      true},
     {ID_VIEW_GAIN_20, "20 mm/mV", "", "Draw and print 1 mV 20 mm high, for small complexes",
      "20 mm/mV", nullptr, true},
+    {ID_HELP, "&User Guide\tF1", "F1", "Open the user guide", "User Guide", nullptr, false},
     {ID_APP_ABOUT, "&About ZM540...", "",
      "Display program information, version number and copyright", "About",
      ":/icons/about.svg", false},
@@ -98,7 +99,7 @@ const MenuLayout kMainMenu[] = {
     {"&View",
      {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_VIEW_SPEED_25, ID_VIEW_SPEED_50,
       kSeparator, ID_VIEW_GAIN_5, ID_VIEW_GAIN_10, ID_VIEW_GAIN_20}},
-    {"&Help", {ID_APP_ABOUT}},
+    {"&Help", {ID_HELP, kSeparator, ID_APP_ABOUT}},
 };
 // In place, merged with the other program's menus, which go in the empty groups.
 const MenuLayout kInPlaceMenu[] = {
@@ -114,7 +115,7 @@ const MenuLayout kOpenedMenu[] = {
       ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, kSeparator, ID_APP_EXIT}},
     {"&Edit", {ID_EDIT_UNDO, kSeparator, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}},
     {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}},
-    {"&Help", {ID_APP_ABOUT}},
+    {"&Help", {ID_HELP, kSeparator, ID_APP_ABOUT}},
 };
 
 constexpr int kMainToolBar[] = {

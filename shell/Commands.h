@@ -44,6 +44,7 @@ enum CommandId : int {
     ID_EDIT_PASTE = 57637,
     ID_EDIT_UNDO = 57643,
     ID_APP_ABOUT = 57664,
+    ID_HELP = 57670,
     ID_APP_EXIT = 57665,
     ID_NEXT_PANE = 57680,
     ID_PREV_PANE = 57681,

@@ -10,6 +10,7 @@
 #include "Leads.h"
 #include "MeasurementPane.h"
 #include "SplashWnd.h"
+#include "UserGuideDlg.h"
 #include "ZM540Doc.h"
 #include "ZM540View.h"
 
@@ -356,6 +357,16 @@ void CMainFrame::OnSessionStateChanged() {
     // A new recording: who is it of? The dialog is offered, and the vet may close it.
     if (m_bOfferDetails && !m_bClosing && m_doc.m_nSamples > 0 && !m_pDetailsDlg)
         OnFileDetails();
+}
+
+void CMainFrame::OnHelp() {
+    if (!m_pUserGuide) {
+        m_pUserGuide = new CUserGuideDlg(this);
+        m_pUserGuide->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_pUserGuide->show();
+    m_pUserGuide->raise();
+    m_pUserGuide->activateWindow();
 }
 
 void CMainFrame::OnFileDetails() {

@@ -3,12 +3,13 @@
 #include "Commands.h"
 #include "DetailsDlg.h"
 #include "RecentFileList.h"
+#include "UserGuideDlg.h"
 #include "ZM540View.h"
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -113,6 +114,9 @@ class CMainFrame : public QMainWindow {
     QString SessionText() const;
     // View > speed or gain: kept in the settings, drawn and printed from then on.
     void OnChartScale(int id);
+    // Help: the user guide in a window of its own (one, raised when asked again), or null.
+    void OnHelp();
+    CUserGuideDlg* UserGuide() const { return m_pUserGuide; }
     // Options: the option sheet, then every view takes what it changed.
     void DoOptionsSheet();
     // The printer of this run, made at the first print command.
@@ -195,6 +199,7 @@ class CMainFrame : public QMainWindow {
     QTimer m_sessionClock;          // the session pane, once a second
     QElapsedTimer m_sessionElapsed; // since the session started
     QPointer<CDetailsDlg> m_pDetailsDlg;
+    QPointer<CUserGuideDlg> m_pUserGuide;
     bool m_bWasAcquiring = false;
     // The filter chooser's entry before a session that does not filter as it records; the
     // chooser shows "Unfiltered" until the session stops.

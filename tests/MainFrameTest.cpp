@@ -9,6 +9,7 @@
 #include "EmulatorBackend.h"
 #include "LinkCheckDlg.h"
 #include "MainFrame.h"
+#include "UserGuideDlg.h"
 #include "ZM540View.h"
 
 #include <QAbstractItemView>
@@ -31,6 +32,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 
@@ -108,7 +110,7 @@ TEST(MainFrame, MenusToolbarAndBarHoldTheirCommandsInOrder) {
     EXPECT_EQ(MenuItems(menus[2]),
               QStringList({"&Toolbar", "&Status Bar", "-", "25 mm/&s", "50 mm/s", "-", "5 mm/mV",
                            "10 mm/m&V", "20 mm/mV"}));
-    EXPECT_EQ(MenuItems(menus[3]), QStringList({"&About ZM540..."}));
+    EXPECT_EQ(MenuItems(menus[3]), QStringList({"&User Guide\tF1", "-", "&About ZM540..."}));
 
     QStringList tips;
     for (QAction* a : f.frame.ToolBar()->actions()) {
@@ -732,4 +734,23 @@ TEST(MainFrame, TheKeyboardRecordsStopsAndSwitchesTheMode) {
     QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
     EXPECT_FALSE(view->IsAcquiring());
     EXPECT_GT(f.doc->m_nSamples, 0);
+}
+
+// F1 and Help > User Guide open the guide shipped with the program, once.
+TEST(MainFrame, HelpOpensTheUserGuide) {
+    FrameFixture f;
+    f.frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    EXPECT_EQ(f.frame.UserGuide(), nullptr);
+    QTest::keyClick(&f.frame, Qt::Key_F1);
+    ASSERT_NE(f.frame.UserGuide(), nullptr);
+    EXPECT_TRUE(f.frame.UserGuide()->isVisible());
+    const QString text = f.frame.UserGuide()->Browser()->toPlainText();
+    for (const char* part : {"Setting up the recorder", "dialout", "Recording", "Ctrl+R",
+                             "Recording Details", "Export Page", "The status bar",
+                             "zm540vet-cli"})
+        EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
+    CUserGuideDlg* first = f.frame.UserGuide();
+    f.frame.Action(ID_HELP)->trigger();
+    EXPECT_EQ(f.frame.UserGuide(), first);
 }
