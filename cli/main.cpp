@@ -479,8 +479,10 @@ int main(int argc, char* argv[]) {
     if (bPage) {
         if (outPath == QLatin1String("-"))
             return Fail(QStringLiteral("page output needs a file name"));
+        const PrintStyle style = ReadPrintStyle(settings);
         const QByteArray bytes =
-            PageFile(DocumentPage(*doc, ReadPrintStyle(settings)), pageFormat, paper);
+            PageFile(DocumentPage(*doc, style), pageFormat, paper,
+                     PageCount(*doc, doc->m_bTwelveLead != 0, style.scale));
         if (bytes.isEmpty())
             return Fail(QStringLiteral("%1: the page could not be drawn").arg(outPath));
         if (!WriteOut(outPath, bytes, &error))

@@ -33,9 +33,10 @@ QPageLayout PictureLayout() {
         QPageLayout::Portrait, QMarginsF());
 }
 
-// The drawing on a PDF of `layout`, its origin at the layout's margins less `shift` units.
+// The drawing on a PDF of `layout`, its origin at the layout's margins less `shift` units; with
+// print information, one PDF page for each of `nPages`.
 QByteArray PdfOf(const QPageLayout& layout, int dpi, const PageDrawer& draw,
-                 const PrintInfo* pInfo, int shift = 0) {
+                 const PrintInfo* pInfo, int shift = 0, int nPages = 1) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -46,9 +47,20 @@ QByteArray PdfOf(const QPageLayout& layout, int dpi, const PageDrawer& draw,
         QPainter painter;
         if (!painter.begin(&pdf))
             return QByteArray();
-        painter.translate(-shift, 0);
-        QPainterCanvas dc(painter);
-        draw(dc, pInfo);
+        for (int page = 0; page < nPages; ++page) {
+            if (page > 0 && !pdf.newPage())
+                return QByteArray();
+            painter.resetTransform();
+            painter.translate(-shift, 0);
+            QPainterCanvas dc(painter);
+            if (pInfo) {
+                PrintInfo info = *pInfo;
+                info.nPage = page;
+                draw(dc, &info);
+            } else {
+                draw(dc, nullptr);
+            }
+        }
     }
     return buffer.data();
 }
@@ -138,7 +150,7 @@ QByteArray PngOf(const QImage& image) {
     return buffer.data();
 }
 
-QByteArray PagePdf(const PageDrawer& draw, Paper paper) {
+QByteArray PagePdf(const PageDrawer& draw, Paper paper, int nPages) {
     const QPageLayout layout(
         QPageSize(paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter), QPageLayout::Landscape,
         QMarginsF(kSheetMarginPt, kSheetMarginPt, kSheetMarginPt, kSheetMarginPt),
@@ -147,7 +159,7 @@ QByteArray PagePdf(const PageDrawer& draw, Paper paper) {
     // Never scaled: on a sheet narrower than the drawing (US Letter) it moves left, as printed.
     const int shift = PrintShift(PageGeometry(PrinterUnits(kPageDpi, kPageDpi)),
                                  layout.paintRectPixels(kPageDpi).width());
-    return PdfOf(layout, kPageDpi, draw, &info, shift);
+    return PdfOf(layout, kPageDpi, draw, &info, shift, nPages);
 }
 
 bool FormatOfPath(const QString& path, PageFormat* format) {
@@ -163,10 +175,10 @@ bool FormatOfPath(const QString& path, PageFormat* format) {
     return true;
 }
 
-QByteArray PageFile(const PageDrawer& draw, PageFormat format, Paper paper) {
+QByteArray PageFile(const PageDrawer& draw, PageFormat format, Paper paper, int nPages) {
     switch (format) {
     case PageFormat::Pdf:
-        return PagePdf(draw, paper);
+        return PagePdf(draw, paper, nPages);
     case PageFormat::Svg:
         return PictureSvg(draw);
     case PageFormat::Png:

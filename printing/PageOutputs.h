@@ -26,11 +26,12 @@ enum class Paper { A4, Letter };
 // The page as a printer with 15-point margins draws it, on a landscape sheet at 1200 units per
 // inch: its origin 250 units (5.3 mm) in from the sheet's top-left corner, moved left where the
 // sheet is too narrow (Letter), never scaled. Empty when it could not be made.
-QByteArray PagePdf(const PageDrawer& draw, Paper paper);
+// A recording of `nPages` pages gives a PDF page for each.
+QByteArray PagePdf(const PageDrawer& draw, Paper paper, int nPages = 1);
 
 enum class PageFormat { Pdf, Svg, Png };
 // The format a file name's extension stands for; false when it names none of them.
 bool FormatOfPath(const QString& path, PageFormat* format);
-// The page in `format`: PDF as printed on `paper`, SVG and PNG as the picture. Empty when it
-// could not be made.
-QByteArray PageFile(const PageDrawer& draw, PageFormat format, Paper paper);
+// The page in `format`: PDF as printed on `paper` (all `nPages` pages), SVG and PNG as the
+// picture (the first page). Empty when it could not be made.
+QByteArray PageFile(const PageDrawer& draw, PageFormat format, Paper paper, int nPages = 1);

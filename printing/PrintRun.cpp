@@ -34,19 +34,23 @@ int PrintShift(const PageGeometry& g, int printableWidth) {
     return std::clamp(g.grid.right + g.cx(0.1) - printableWidth, 0, g.grid.left);
 }
 
-bool PrintPage(QPrinter& printer, bool bPreview, const PageDrawer& draw) {
+bool PrintPage(QPrinter& printer, bool bPreview, const PageDrawer& draw, int nPages) {
     MakeLandscape(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const PrintInfo info{printer.logicalDpiX(), printer.logicalDpiY(), bPreview};
+    PrintInfo info{printer.logicalDpiX(), printer.logicalDpiY(), bPreview};
     const PageGeometry g(PrinterUnits(info.nLogPixelsX, info.nLogPixelsY));
-    painter.translate(-PrintShift(g, printer.width()), 0);
-    {
+    bool bPrinted = true;
+    for (info.nPage = 0; info.nPage < nPages && bPrinted; ++info.nPage) {
+        if (info.nPage > 0)
+            bPrinted = printer.newPage();
+        painter.resetTransform();
+        painter.translate(-PrintShift(g, printer.width()), 0);
         QPainterCanvas dc(painter);
         draw(dc, &info);
     }
-    return painter.end();
+    return painter.end() && bPrinted;
 }
 
 std::unique_ptr<QPrintDialog> MakePrintDialog(QPrinter& printer, QWidget* parent) {
@@ -59,26 +63,27 @@ std::unique_ptr<QPrintDialog> MakePrintDialog(QPrinter& printer, QWidget* parent
     return dialog;
 }
 
-bool OnFilePrint(QPrinter& printer, const PageDrawer& draw, QWidget* parent, QString* error) {
+bool OnFilePrint(QPrinter& printer, const PageDrawer& draw, QWidget* parent, QString* error,
+                 int nPages) {
     const auto dialog = MakePrintDialog(printer, parent);
     if (dialog->exec() != QDialog::Accepted)
         return true;
-    return OnFilePrintDirect(printer, draw, error);
+    return OnFilePrintDirect(printer, draw, error, nPages);
 }
 
-bool OnFilePrintDirect(QPrinter& printer, const PageDrawer& draw, QString* error) {
-    if (PrintPage(printer, false, draw))
+bool OnFilePrintDirect(QPrinter& printer, const PageDrawer& draw, QString* error, int nPages) {
+    if (PrintPage(printer, false, draw, nPages))
         return true;
     *error = kNoPrint.arg(printer.printerName().isEmpty() ? printer.outputFileName()
                                                           : printer.printerName());
     return false;
 }
 
-void OnFilePrintPreview(QPrinter& printer, const PageDrawer& draw, QWidget* parent) {
+void OnFilePrintPreview(QPrinter& printer, const PageDrawer& draw, QWidget* parent, int nPages) {
     MakeLandscape(printer);
     QPrintPreviewDialog preview(&printer, parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&draw](QPrinter* p) { PrintPage(*p, true, draw); });
+                     [&draw, nPages](QPrinter* p) { PrintPage(*p, true, draw, nPages); });
     preview.exec();
 }
 

@@ -20,17 +20,21 @@ std::unique_ptr<QPrinter> MakePrinter();
 // grid's left edge goes.
 int PrintShift(const PageGeometry& g, int printableWidth);
 
-// Prints one landscape page on `printer` as it is set up, with the page's origin at the
-// printable area (moved left as PrintShift says). False when the printer could not start.
-bool PrintPage(QPrinter& printer, bool bPreview, const PageDrawer& draw);
+// Prints `nPages` landscape pages on `printer` as it is set up (a recording that needs more than
+// one), each with its origin at the printable area (moved left as PrintShift says). False when
+// the printer could not start.
+bool PrintPage(QPrinter& printer, bool bPreview, const PageDrawer& draw, int nPages = 1);
 
 // The print dialog, offering exactly one page.
 std::unique_ptr<QPrintDialog> MakePrintDialog(QPrinter& printer, QWidget* parent);
 // The print commands; false, with the reason in `error`, when the page could not be printed.
 // Print: the dialog, then the page. Print without dialog: the page on the current printer.
-bool OnFilePrint(QPrinter& printer, const PageDrawer& draw, QWidget* parent, QString* error);
-bool OnFilePrintDirect(QPrinter& printer, const PageDrawer& draw, QString* error);
+bool OnFilePrint(QPrinter& printer, const PageDrawer& draw, QWidget* parent, QString* error,
+                 int nPages = 1);
+bool OnFilePrintDirect(QPrinter& printer, const PageDrawer& draw, QString* error,
+                       int nPages = 1);
 // Print preview: the page as the printer would print it, its dot grid in single pixels.
-void OnFilePrintPreview(QPrinter& printer, const PageDrawer& draw, QWidget* parent);
+void OnFilePrintPreview(QPrinter& printer, const PageDrawer& draw, QWidget* parent,
+                        int nPages = 1);
 // Print setup: chooses the printer and its settings without printing.
 void OnFilePrintSetup(QPrinter& printer, QWidget* parent);

@@ -146,13 +146,15 @@ void PrintMonitorPage(Canvas& dc, const PageRequest& page) {
     const CZM540Doc& doc = page.doc;
     DrawGridAndMark(dc, g, page);
 
-    // Lines of the strip's length at the paper speed, cut from sample 0; the page has room for
-    // five, and shows the last five a longer recording makes.
+    // Lines of the strip's length at the paper speed, cut from sample 0; a page has room for
+    // five, and a longer recording goes on on the next page.
     const ChartScale& c = page.style.scale;
     const int N = std::clamp(int(doc.m_nSamples), 0, kMonitorCapacity);
     const int nLine = c.Samples(kStripSamples);
-    const int nLines = (N + nLine - 1) / nLine;
-    const int firstLine = std::max(0, nLines - kMonitorPageLines);
+    const int nPages = PageCount(doc, false, c);
+    const int nPage = std::clamp(page.nPage, 0, nPages - 1);
+    const int firstLine = nPage * kMonitorPageLines;
+    const int nLines = std::min((N + nLine - 1) / nLine, firstLine + kMonitorPageLines);
     for (int j = firstLine; j < nLines; ++j) {
         const int first = nLine * j;
         DrawStrip(dc, g, c, g.xStrip, g.Below(kMonitorLineSpacing * (j - firstLine + 1)),
@@ -166,8 +168,27 @@ void PrintMonitorPage(Canvas& dc, const PageRequest& page) {
     dc.TextOut(g.grid.right, g.grid.bottom, ScaleCaption(doc.m_dCutoff, c));
     dc.SetTextAlign(AlignLeft | AlignTop);
     dc.TextOut(g.grid.left, g.grid.top, QStringLiteral("Monitor: %1").arg(LeadName(doc)));
+    if (nPages > 1) {
+        // Left of the page mark's cell.
+        dc.SetTextAlign(AlignRight | AlignTop);
+        dc.TextOut(g.grid.right - g.cx(2.0), g.grid.top,
+                   QStringLiteral("Page %1 of %2: %3 to %4 s of the recording")
+                       .arg(nPage + 1)
+                       .arg(nPages)
+                       .arg(double(firstLine * nLine) / kSamplesPerSecond)
+                       .arg(double(std::min(N, nLines * nLine)) / kSamplesPerSecond));
+    }
     DrawRecordedText(dc, g, doc);
     DrawDetailsBand(dc, g, doc);
+}
+
+int PageCount(const CZM540Doc& doc, bool bTwelveLead, const ChartScale& scale) {
+    if (bTwelveLead)
+        return 1;
+    const int N = std::clamp(int(doc.m_nSamples), 0, kMonitorCapacity);
+    const int nLine = scale.Samples(kStripSamples);
+    const int nLines = (N + nLine - 1) / nLine;
+    return std::max(1, (nLines + kMonitorPageLines - 1) / kMonitorPageLines);
 }
 
 void DrawPage(Canvas& dc, const PageRequest& page, bool bTwelveLead) {
@@ -181,7 +202,8 @@ PageDrawer DocumentPage(const CZM540Doc& doc, const PrintStyle& style) {
     return [&doc, style](Canvas& dc, const PrintInfo* pInfo) {
         const PageUnits units =
             pInfo ? PrinterUnits(pInfo->nLogPixelsX, pInfo->nLogPixelsY) : PictureUnits();
-        DrawPage(dc, {doc, style, units, pInfo && pInfo->bPreview}, doc.m_bTwelveLead != 0);
+        DrawPage(dc, {doc, style, units, pInfo && pInfo->bPreview, pInfo ? pInfo->nPage : 0},
+                 doc.m_bTwelveLead != 0);
     };
 }
 

@@ -18,6 +18,7 @@ struct PrintInfo {
     int nLogPixelsX = 0;
     int nLogPixelsY = 0;
     bool bPreview = false;
+    int nPage = 0; // which page of a recording that needs several, from 0
 };
 
 // What one page is drawn from.
@@ -26,12 +27,20 @@ struct PageRequest {
     PrintStyle style;
     PageUnits units;
     bool bPrintPreview = false; // a preview shows a dot grid's dots as single pixels
+    int nPage = 0;              // from 0, of PageCount's pages
 };
+
+// How many pages the recording needs in the layout `bTwelveLead` at `scale`: one, except for a
+// monitoring recording whose lines do not fit on one page (40 s at 50 mm/s: eight lines of
+// 5 s, on two pages).
+int PageCount(const CZM540Doc& doc, bool bTwelveLead, const ChartScale& scale);
 
 // The 12-lead page: the last 5 s of the six limb leads in two columns, the last 10 s of the
 // rhythm lead below them, calibration pulses, labels and captions on a 26 cm by 16 cm grid.
 void PrintTwelveLeadPage(Canvas& dc, const PageRequest& page);
-// The monitoring page: the monitored lead in lines of 10 s, one below the other.
+// The monitoring page: the monitored lead in lines of 10 s (5 s at 50 mm/s), one below the
+// other, five to a page; where there are more pages, each says which it is and what span of the
+// recording it shows.
 void PrintMonitorPage(Canvas& dc, const PageRequest& page);
 // The page of the layout `bTwelveLead`.
 void DrawPage(Canvas& dc, const PageRequest& page, bool bTwelveLead);

@@ -14,9 +14,14 @@ PageDrawer ViewPage(const CZM540View& view, const ProfileSettings& settings) {
         const PageUnits units =
             pInfo ? PrinterUnits(pInfo->nLogPixelsX, pInfo->nLogPixelsY) : PictureUnits();
         DrawPage(dc,
-                 {view.GetDocument(), ReadPrintStyle(settings), units, pInfo && pInfo->bPreview},
+                 {view.GetDocument(), ReadPrintStyle(settings), units, pInfo && pInfo->bPreview,
+                  pInfo ? pInfo->nPage : 0},
                  view.ViewTwelveLead());
     };
+}
+
+int ViewPageCount(const CZM540View& view, const ProfileSettings& settings) {
+    return PageCount(view.GetDocument(), view.ViewTwelveLead(), ReadPrintStyle(settings).scale);
 }
 
 void CopyPagePicture(const CZM540View& view, const ProfileSettings& settings) {

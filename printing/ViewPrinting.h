@@ -11,6 +11,9 @@ struct ProfileSettings;
 // state from its own run: nothing one output sets is left for the next.
 PageDrawer ViewPage(const CZM540View& view, const ProfileSettings& settings);
 
+// How many pages the view's page runs to (PrintInfo::nPage counts them).
+int ViewPageCount(const CZM540View& view, const ProfileSettings& settings);
+
 // Copy: the view's page on the clipboard as a picture (SVG, PDF and a 300 dpi image); says
 // "Can't create metafile!!!" when it cannot be made.
 void CopyPagePicture(const CZM540View& view, const ProfileSettings& settings);

@@ -26,7 +26,8 @@ void CMainFrame::OnFilePrint() {
     if (IsAcquiring())
         return;
     QString error;
-    if (!::OnFilePrint(Printer(), ViewPage(*m_pView, m_settings), this, &error))
+    if (!::OnFilePrint(Printer(), ViewPage(*m_pView, m_settings), this, &error,
+                       ViewPageCount(*m_pView, m_settings)))
         m_prompter.Tell(error);
 }
 
@@ -34,13 +35,15 @@ void CMainFrame::OnFilePrintDirect() {
     if (IsAcquiring())
         return;
     QString error;
-    if (!::OnFilePrintDirect(Printer(), ViewPage(*m_pView, m_settings), &error))
+    if (!::OnFilePrintDirect(Printer(), ViewPage(*m_pView, m_settings), &error,
+                             ViewPageCount(*m_pView, m_settings)))
         m_prompter.Tell(error);
 }
 
 void CMainFrame::OnFilePrintPreview() {
     if (!IsAcquiring())
-        ::OnFilePrintPreview(Printer(), ViewPage(*m_pView, m_settings), this);
+        ::OnFilePrintPreview(Printer(), ViewPage(*m_pView, m_settings), this,
+                             ViewPageCount(*m_pView, m_settings));
 }
 
 void CMainFrame::OnCopyPicture() {
@@ -81,7 +84,8 @@ void CMainFrame::OnFileExportPage() {
                             .arg(QFileInfo(path).fileName()));
         return;
     }
-    const QByteArray bytes = PageFile(ViewPage(*m_pView, m_settings), format, Paper::A4);
+    const QByteArray bytes = PageFile(ViewPage(*m_pView, m_settings), format, Paper::A4,
+                                      ViewPageCount(*m_pView, m_settings));
     QString error = QStringLiteral("it could not be drawn");
     if (bytes.isEmpty() || !WriteFileSafely(path, bytes, &error))
         m_prompter.Tell(QStringLiteral("The page could not be saved to \"%1\": %2")

@@ -81,7 +81,9 @@ int RunPrintCommand(const CommandLine& cmd) {
     printer->setPrinterName(name);
     printer->setDocName(QFileInfo(cmd.strPrintFile).fileName());
     QString error;
-    if (!OnFilePrintDirect(*printer, DocumentPage(*doc, ReadPrintStyle(settings)), &error))
+    const PrintStyle style = ReadPrintStyle(settings);
+    if (!OnFilePrintDirect(*printer, DocumentPage(*doc, style), &error,
+                           PageCount(*doc, doc->m_bTwelveLead != 0, style.scale)))
         return fail(error);
     return 0;
 }

@@ -33,10 +33,11 @@ struct PageFixture : DocFixture {
         qputenv("TZ", "UTC");
         tzset();
     }
-    RecordingCanvas Draw(const PageUnits& units, bool bTwelveLead, bool bPreview = false) {
+    RecordingCanvas Draw(const PageUnits& units, bool bTwelveLead, bool bPreview = false,
+                         int nPage = 0) {
         doc->m_bTwelveLead = bTwelveLead ? 1 : 0;
         RecordingCanvas dc;
-        DrawPage(dc, {*doc, ReadPrintStyle(settings), units, bPreview}, bTwelveLead);
+        DrawPage(dc, {*doc, ReadPrintStyle(settings), units, bPreview, nPage}, bTwelveLead);
         return dc;
     }
 };
@@ -409,21 +410,29 @@ TEST(PrintedPage, SpansAtFiftyMillimetresASecond) {
     struct Case {
         bool bTwelveLead;
         int nSamples;
+        int nPages;
+        int nPage;
         std::vector<Strip> strips;
+        const char* pageText; // at (25500, 1000), where a recording needs more than one page
     };
     const Case cases[] = {
         // Lead I from 2250 on the baseline 4000: 68181.8 up; rhythm II from 1500 on 13000.
-        {true, 3000, {{{2500, -64181}, 750}, {{2500, -32454}, 1500}}},
+        {true, 3000, 1, 0, {{{2500, -64181}, 750}, {{2500, -32454}, 1500}}, nullptr},
         // From 150: 4545.5 up; the rhythm strip holds all 900 from 0.
-        {true, 900, {{{2500, -545}, 750}, {{2500, 13000}, 900}}},
-        // Lines 3 to 7 of eight: from 4500 on 4000 (136363.6 up) to 10500 on 16000 (318181.8).
-        {false, 12000, {{{2500, -132363}, 1500}, {{2500, -302181}, 1500}}},
-        {false, 3000, {{{2500, 4000}, 1500}, {{2500, 7000 - 45454}, 1500}}},
-        {false, 900, {{{2500, 4000}, 900}}},
+        {true, 900, 1, 0, {{{2500, -545}, 750}, {{2500, 13000}, 900}}, nullptr},
+        // Eight lines of 5 s: lines 1 to 5 on the first page, the first from 0 on 4000, the
+        // fifth from 6000 on 16000 (181818.2 up); lines 6 to 8 on the second, from 7500 on 4000
+        // (227272.7 up) to 10500 on 10000 (318181.8).
+        {false, 12000, 2, 0, {{{2500, 4000}, 1500}, {{2500, -165818}, 1500}},
+         "Page 1 of 2: 0 to 25 s of the recording"},
+        {false, 12000, 2, 1, {{{2500, -223272}, 1500}, {{2500, -308181}, 1500}},
+         "Page 2 of 2: 25 to 40 s of the recording"},
+        {false, 3000, 1, 0, {{{2500, 4000}, 1500}, {{2500, 7000 - 45454}, 1500}}, nullptr},
+        {false, 900, 1, 0, {{{2500, 4000}, 900}}, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << (c.bTwelveLead ? "12-lead " : "monitoring ") << c.nSamples);
+        SCOPED_TRACE(testing::Message() << (c.bTwelveLead ? "12-lead " : "monitoring ")
+                                        << c.nSamples << " page " << c.nPage);
         PageFixture f;
         f.settings.Speed = 50;
         f.doc->m_nSamples = c.nSamples;
@@ -434,15 +443,22 @@ TEST(PrintedPage, SpansAtFiftyMillimetresASecond) {
                 for (auto& trace : f.doc->m_leadTrace)
                     trace[std::size_t(i)] = i;
         }
-        const RecordingCanvas dc = f.Draw(PictureUnits(), c.bTwelveLead);
+        EXPECT_EQ(PageCount(*f.doc, c.bTwelveLead, ReadPrintStyle(f.settings).scale), c.nPages);
+        const RecordingCanvas dc = f.Draw(PictureUnits(), c.bTwelveLead, false, c.nPage);
         for (const Strip& strip : c.strips) {
             const auto* line = LineFrom(dc, strip.first);
             ASSERT_NE(line, nullptr) << strip.first.y();
             EXPECT_EQ(int(line->points.size()), strip.nPoints) << strip.first.y();
         }
-        EXPECT_TRUE(
-            Texts(dc).contains("Scale: 10mm/mV Speed: 50mm/s Filter: 100Hz at 27500,17000"));
+        const QStringList texts = Texts(dc);
+        EXPECT_TRUE(texts.contains("Scale: 10mm/mV Speed: 50mm/s Filter: 100Hz at 27500,17000"));
+        EXPECT_EQ(texts.filter("Page ").join('|'),
+                  c.pageText ? QStringLiteral("%1 at 25500,1000").arg(c.pageText) : QString());
     }
+    // At 25 mm/s the 40 s are one page of four lines, as always.
+    PageFixture f;
+    f.doc->m_nSamples = 12000;
+    EXPECT_EQ(PageCount(*f.doc, false, ReadPrintStyle(f.settings).scale), 1);
 }
 
 // The pulse is 1 mV high at the chosen gain, and the caption names the scale in use.
