@@ -18,8 +18,7 @@ struct GridLayout {
     int W = 0;    // grid width
     int H = 0;    // grid height
     int half = 0; // W / 2: x offset of the right-hand 12-lead column
-    // The traces' speed and gain. The grid is the same at every scale; the live sweep runs at
-    // 25 mm/s whatever the speed, but takes the gain.
+    // The traces' speed and gain, recorded and live. The grid is the same at every scale.
     ChartScale scale;
     bool operator==(const GridLayout&) const = default;
 };

@@ -108,6 +108,7 @@ void CZM540View::OnSessionStateChanged() {
     if (IsAcquiring()) {
         setFocus();
         ClearCaliper();
+        m_nSweepPageStart = 0;
     }
     update();
 }
@@ -172,7 +173,24 @@ void CZM540View::PaintMonitorSweep() {
         m_window = QImage(m_background.size(), m_background.format());
         m_window.setDevicePixelRatio(m_background.devicePixelRatio());
     }
-    if (bNewWindow || m_session.State().m_bRedrawAll) {
+    AcquisitionState state = m_session.State();
+    bool bWipe = bNewWindow || state.m_bRedrawAll;
+    if (m_grid.scale.nSpeed != 25) {
+        // The decoder moves the page of 25 mm/s; a page of shorter strips the view moves itself,
+        // by a strip once the sweep passes its end, and draws again from its start.
+        const int strip = m_grid.scale.Samples(kStripSamples);
+        int d = state.m_nHead - m_nSweepPageStart;
+        if (d < 0)
+            d += kMonitorCapacity;
+        for (; d > kMonitorStrips * strip; d -= strip) {
+            m_nSweepPageStart = (m_nSweepPageStart + strip) % kMonitorCapacity;
+            bWipe = true;
+        }
+        state.m_nDisplayStart = m_nSweepPageStart;
+        if (bWipe)
+            state.m_bSweepRestart = 1;
+    }
+    if (bWipe) {
         QPainter wipe(&m_window);
         wipe.setCompositionMode(QPainter::CompositionMode_Source);
         wipe.drawImage(0, 0, m_background);
@@ -182,7 +200,7 @@ void CZM540View::PaintMonitorSweep() {
         QPainter painter(&m_window);
         QPainterCanvas dc(painter);
         const CRecordingSession::Painting painting(m_session);
-        if (PaintMonitorLive(dc, m_session.State(), m_grid, m_colours))
+        if (PaintMonitorLive(dc, state, m_grid, m_colours))
             m_session.SweepRestarted();
     }
     QPainter window(this);

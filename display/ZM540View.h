@@ -118,6 +118,7 @@ class CZM540View : public QWidget {
     QImage m_background;
     QImage m_window;             // what the monitoring sweep has drawn on the window so far
     TraceFootprint m_lastTraces; // where the window shows the 12-lead traces now
+    int m_nSweepPageStart = 0;   // the monitoring page's start at speeds other than 25 mm/s
     bool m_bBackgroundStale = true;
     std::optional<QPoint> m_caliperPress; // where a left drag began with no session running
     bool m_bCaliperDragged = false;       // whether that drag has gone further than a click

@@ -566,65 +566,71 @@ TEST(View, SessionRepaintsShowOnlyTheNewestTraces) {
 // from the page's start: the window then shows the background with the page's traces from its
 // start to the newest sample, and nothing of what it showed before.
 TEST(View, MonitoringPageAfterAPageMoveAndAResize) {
-    DocFixture f;
-    f.settings.COMS = 0;
-    FedLine::Feed feed;
-    CZM540View view(*f.doc, f.settings, [&](int) { return std::make_unique<FedLine>(feed); });
-    f.doc->m_bTwelveLead = 0;
-    view.OnUpdate();
-    view.resize(800, 600);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.OnRecord();
-    ASSERT_TRUE(view.IsAcquiring());
-    int sample = 0;
-    auto send = [&](int n) {
-        QByteArray bytes;
-        // Steps of 0.7 s that fall at other places on every page: a stale trace shows.
-        for (int end = sample + n; sample < end; ++sample)
-            bytes += char(126 + 12 * ((sample / 210) % 3) - 12);
-        feed.Send(bytes);
-    };
-    auto shown = [&] {
-        QPaintDevice* device = view.backingStore()->paintDevice();
-        EXPECT_EQ(device->devType(), QInternal::Image);
-        return static_cast<QImage*>(device)
-            ->copy(view.rect())
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    // The background with the whole page drawn from its start, as a restarted sweep draws it.
-    auto restarted = [&] {
-        QImage image = view.Background().copy();
-        QPainter painter(&image);
-        QPainterCanvas dc(painter);
-        AcquisitionState s = view.Session().State();
-        s.m_bSweepRestart = 1;
-        PaintMonitorLive(dc, s, view.Grid(), view.m_colours);
-        return image;
-    };
+    // At 25 mm/s a page holds four strips of 10 s and moves on by 3000 samples; at 50 mm/s four
+    // of 5 s, and moves on by 1500.
+    for (const int speed : {25, 50}) {
+        SCOPED_TRACE(speed);
+        const int strip = kStripSamples * 25 / speed;
+        DocFixture f;
+        f.settings.COMS = 0;
+        f.settings.Speed = speed;
+        FedLine::Feed feed;
+        CZM540View view(*f.doc, f.settings, [&](int) { return std::make_unique<FedLine>(feed); });
+        f.doc->m_bTwelveLead = 0;
+        view.OnUpdate();
+        view.resize(800, 600);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.OnRecord();
+        ASSERT_TRUE(view.IsAcquiring());
+        int sample = 0;
+        auto send = [&](int n) {
+            QByteArray bytes;
+            // Steps of 0.7 s that fall at other places on every page: a stale trace shows.
+            for (int end = sample + n; sample < end; ++sample)
+                bytes += char(126 + 12 * ((sample / 210) % 3) - 12);
+            feed.Send(bytes);
+        };
+        auto shown = [&] {
+            QPaintDevice* device = view.backingStore()->paintDevice();
+            EXPECT_EQ(device->devType(), QInternal::Image);
+            return static_cast<QImage*>(device)
+                ->copy(view.rect())
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        // The background with the whole page from `pageStart`, as a restarted sweep draws it.
+        const auto restarted = [&](int pageStart) {
+            QImage image = view.Background().copy();
+            QPainter painter(&image);
+            QPainterCanvas dc(painter);
+            AcquisitionState s = view.Session().State();
+            s.m_bSweepRestart = 1;
+            s.m_nDisplayStart = pageStart;
+            PaintMonitorLive(dc, s, view.Grid(), view.m_colours);
+            return image;
+        };
 
-    send(5000); // the first page, a strip and two thirds of it
-    QTest::qWait(30);
-    ASSERT_EQ(view.Session().State().m_nDisplayStart, 0);
-    send(kMonitorKept - 5000 + 700); // past the page's end: the page moves on by one strip
-    QTest::qWait(30);
-    ASSERT_EQ(view.Session().State().m_nDisplayStart, kStripSamples);
-    EXPECT_EQ(view.Session().State().m_bSweepRestart, 0); // the paint took the restart
-    EXPECT_EQ(shown(), restarted());
+        send(strip + 2 * strip / 3); // the first page, a strip and two thirds of it
+        QTest::qWait(30);
+        send(2 * strip + strip / 3 + 700); // past the page's end: it moves on by one strip
+        QTest::qWait(30);
+        EXPECT_EQ(view.Session().State().m_bSweepRestart, 0); // the paint took the restart
+        EXPECT_EQ(shown(), restarted(strip));
 
-    view.resize(700, 480);
-    QTest::qWait(30);
-    EXPECT_EQ(view.Background().size(), QSize(700, 480));
-    EXPECT_EQ(view.Session().State().m_bRedrawAll, 0);
-    EXPECT_EQ(shown(), restarted());
+        view.resize(700, 480);
+        QTest::qWait(30);
+        EXPECT_EQ(view.Background().size(), QSize(700, 480));
+        EXPECT_EQ(view.Session().State().m_bRedrawAll, 0);
+        EXPECT_EQ(shown(), restarted(strip));
 
-    view.OnRecord();
-    EXPECT_FALSE(view.IsAcquiring());
-    EXPECT_EQ(feed.written, QByteArray("\x1B"
-                                       "V"
-                                       "\x1B"
-                                       "b"
-                                       "\x1B\x1B"));
+        view.OnRecord();
+        EXPECT_FALSE(view.IsAcquiring());
+        EXPECT_EQ(feed.written, QByteArray("\x1B"
+                                           "V"
+                                           "\x1B"
+                                           "b"
+                                           "\x1B\x1B"));
+    }
 }
 
 // The view shows a dotted frame at its edge while it has the keyboard's focus.

@@ -138,6 +138,27 @@ TEST(LivePainting, TwelveLeadColumnsAndRhythm) {
     EXPECT_TRUE(dc.clips.empty());
 }
 
+TEST(LivePainting, TwelveLeadAtFiftyMillimetresASecond) {
+    // At 50 mm/s a pixel is 250 samples: the columns hold the newest 750 frames but 20, the
+    // rhythm row the newest 1500 but the last. 3500 frames: columns 2750 to 3479, rhythm 1999
+    // to 3498. Lead I is 8 at 1999, 2750, 3479 and 3498 and -8 just outside them (1998, 2749,
+    // 3480, 3499): lead III, the rhythm, is its negative.
+    LiveSession t(true);
+    t.g.scale.nSpeed = 50;
+    t.FeedFrames(3500, {{1998, -8}, {1999, 8}, {2749, -8}, {2750, 8}, {3479, 8}, {3480, -8},
+                        {3498, 8}, {3499, -8}});
+    RecordingCanvas dc;
+    PaintTwelveLeadLive(dc, t.s, t.g, kColours, 2);
+    ASSERT_EQ(dc.polylines.size(), 7u);
+    EXPECT_EQ(dc.polylines[0].points, (Points{{10, 65}, {10, 69}, {11, 69}, {12, 69}, {12, 65}}));
+    EXPECT_EQ(dc.polylines[5].points,
+              (Points{{13, 182}, {13, 180}, {14, 180}, {15, 180}, {15, 182}}));
+    EXPECT_EQ(dc.polylines[6].points,
+              (Points{{10, 242}, {10, 238}, {11, 238}, {12, 238}, {13, 234}, {13, 242},
+                      {13, 238}, {14, 238}, {15, 238}, {15, 242}, {15, 234}, {15, 238},
+                      {15, 242}}));
+}
+
 TEST(LivePainting, MonitoringDrawsOnlyTheNewestStrip) {
     // 4500 samples: strip 2 (baseline 127) from sample 3000 up to the newest, 4499; both are
     // marked 8, 4 pixels up. The strips below get only a move.
