@@ -294,25 +294,26 @@ int main(int argc, char* argv[]) {
     cutoffWords[0] += QStringLiteral(" (%1)").arg(FilterClassNames()[0]);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Reads ZM540 Vet ECG recordings (.vecg).\n\n"
-        "  info FILE                     print the recording's header and size\n"
-        "  export FILE -o OUT --format csv|edf|vecg [--cutoff %1] [--raw]\n"
-        "                                write the traces as CSV or EDF+ (millivolts), or\n"
-        "                                the recording again as .vecg\n"
-        "  page FILE -o OUT [--format pdf|svg|png] [--mono|--colour] [--paper A4|Letter]\n"
-        "       [--speed %2] [--gain %3]\n"
-        "       [--settings INI]         draw the printed page: PDF as printed on an A4 or\n"
-        "                                Letter sheet, SVG and PNG as the 290 x 170 mm\n"
-        "                                picture; the print options come from the user's\n"
-        "                                profile (read only) or the INI file\n"
-        "  details FILE -o OUT [--name ..] [--species dog|cat|horse|other] [--breed ..]\n"
-        "       [--sex male|female|male-neutered|female-spayed] [--born YYYY-MM-DD] [--age ..]\n"
-        "       [--weight KG] [--owner ..] [--case ..] [--clinician ..] [--notes ..]\n"
-        "                                write a copy with the given details set and the\n"
-        "                                others kept; an empty value clears a field")
-                                         .arg(ChoicesInUsage(cutoffs), ChoicesInUsage(speeds),
-                                              ChoicesInUsage(gains)));
+    parser.setApplicationDescription(
+        QStringLiteral(
+            "Reads ZM540 Vet ECG recordings (.vecg).\n\n"
+            "  info FILE                     print the recording's header and size\n"
+            "  export FILE -o OUT --format csv|edf|vecg [--cutoff %1] [--raw]\n"
+            "                                write the traces as CSV or EDF+ (millivolts), or\n"
+            "                                the recording again as .vecg\n"
+            "  page FILE -o OUT [--format pdf|svg|png] [--mono|--colour] [--paper A4|Letter]\n"
+            "       [--speed %2] [--gain %3]\n"
+            "       [--settings INI]         draw the printed page: PDF as printed on an A4 or\n"
+            "                                Letter sheet, SVG and PNG as the 290 x 170 mm\n"
+            "                                picture; the print options come from the user's\n"
+            "                                profile (read only) or the INI file\n"
+            "  details FILE -o OUT [--name ..] [--species dog|cat|horse|other] [--breed ..]\n"
+            "       [--sex male|female|male-neutered|female-spayed] [--born YYYY-MM-DD] [--age "
+            "..]\n"
+            "       [--weight KG] [--owner ..] [--case ..] [--clinician ..] [--notes ..]\n"
+            "                                write a copy with the given details set and the\n"
+            "                                others kept; an empty value clears a field")
+            .arg(ChoicesInUsage(cutoffs), ChoicesInUsage(speeds), ChoicesInUsage(gains)));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
@@ -341,12 +342,14 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
                                             QStringLiteral("Print options from this INI file."),
                                             QStringLiteral("ini"));
-    const QCommandLineOption speedOption(QStringLiteral("speed"),
-                                         QStringLiteral("The page's paper speed: %1 mm/s.").arg(ChoicesInWords(speeds)),
-                                         QStringLiteral("mm/s"));
-    const QCommandLineOption gainOption(QStringLiteral("gain"),
-                                        QStringLiteral("The page's gain: %1 mm/mV.").arg(ChoicesInWords(gains)),
-                                        QStringLiteral("mm/mV"));
+    const QCommandLineOption speedOption(
+        QStringLiteral("speed"),
+        QStringLiteral("The page's paper speed: %1 mm/s.").arg(ChoicesInWords(speeds)),
+        QStringLiteral("mm/s"));
+    const QCommandLineOption gainOption(
+        QStringLiteral("gain"),
+        QStringLiteral("The page's gain: %1 mm/mV.").arg(ChoicesInWords(gains)),
+        QStringLiteral("mm/mV"));
     parser.addOptions({outOption, formatOption, cutoffOption, rawOption, monoOption, colourOption,
                        paperOption, speedOption, gainOption, settingsOption});
     for (const DetailsOption& o : kDetailsOptions)
@@ -471,18 +474,16 @@ int main(int argc, char* argv[]) {
     }
     // Nothing recorded makes no page and no export, in any format.
     if (doc->m_nSamples <= 0)
-        return Fail(
-            QStringLiteral("%1: the recording holds no samples: there is nothing to export")
-                .arg(inPath));
+        return Fail(QStringLiteral("%1: the recording holds no samples: there is nothing to export")
+                        .arg(inPath));
     const QString outPath = parser.value(outOption);
     QString error;
     if (bPage) {
         if (outPath == QLatin1String("-"))
             return Fail(QStringLiteral("page output needs a file name"));
         const PrintStyle style = ReadPrintStyle(settings);
-        const QByteArray bytes =
-            PageFile(DocumentPage(*doc, style), pageFormat, paper,
-                     PageCount(*doc, doc->m_bTwelveLead != 0, style.scale));
+        const QByteArray bytes = PageFile(DocumentPage(*doc, style), pageFormat, paper,
+                                          PageCount(*doc, doc->m_bTwelveLead != 0, style.scale));
         if (bytes.isEmpty())
             return Fail(QStringLiteral("%1: the page could not be drawn").arg(outPath));
         if (!WriteOut(outPath, bytes, &error))

@@ -172,9 +172,9 @@ void CGeneralPage::OnLinkCheck() {
         // The device shown, before it is saved.
         const QString& shown = m_devices[std::size_t(m_nPort)];
         const bool bEdited = shown != m_start.PortDevice[std::size_t(m_nPort)];
-        bFound = LinkTest(
-            m_nPort, bEdited ? WithPortDevice(m_lines, PortOfIndex(m_nPort), shown) : m_lines,
-            this);
+        bFound = LinkTest(m_nPort,
+                          bEdited ? WithPortDevice(m_lines, PortOfIndex(m_nPort), shown) : m_lines,
+                          this);
     }
     if (bFound)
         m_prompter.Ask(QStringLiteral("A KS770Vet is found on this port."), Prompter::Buttons::Ok,

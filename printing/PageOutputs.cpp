@@ -35,8 +35,8 @@ QPageLayout PictureLayout() {
 
 // The drawing on a PDF of `layout`, its origin at the layout's margins less `shift` units; with
 // print information, one PDF page for each of `nPages`.
-QByteArray PdfOf(const QPageLayout& layout, int dpi, const PageDrawer& draw,
-                 const PrintInfo* pInfo, int shift = 0, int nPages = 1) {
+QByteArray PdfOf(const QPageLayout& layout, int dpi, const PageDrawer& draw, const PrintInfo* pInfo,
+                 int shift = 0, int nPages = 1) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {

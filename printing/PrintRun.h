@@ -31,10 +31,8 @@ std::unique_ptr<QPrintDialog> MakePrintDialog(QPrinter& printer, QWidget* parent
 // Print: the dialog, then the page. Print without dialog: the page on the current printer.
 bool OnFilePrint(QPrinter& printer, const PageDrawer& draw, QWidget* parent, QString* error,
                  int nPages = 1);
-bool OnFilePrintDirect(QPrinter& printer, const PageDrawer& draw, QString* error,
-                       int nPages = 1);
+bool OnFilePrintDirect(QPrinter& printer, const PageDrawer& draw, QString* error, int nPages = 1);
 // Print preview: the page as the printer would print it, its dot grid in single pixels.
-void OnFilePrintPreview(QPrinter& printer, const PageDrawer& draw, QWidget* parent,
-                        int nPages = 1);
+void OnFilePrintPreview(QPrinter& printer, const PageDrawer& draw, QWidget* parent, int nPages = 1);
 // Print setup: chooses the printer and its settings without printing.
 void OnFilePrintSetup(QPrinter& printer, QWidget* parent);

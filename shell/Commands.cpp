@@ -239,8 +239,7 @@ std::vector<CommandState> ScaleCommandStates(const ChartScale& scale, bool bAcqu
         states.push_back(
             {ID_VIEW_SPEED_25 + int(i), !bAcquiring, kChartSpeeds[i] == scale.nSpeed, {}});
     for (std::size_t i = 0; i < kChartGains.size(); ++i)
-        states.push_back(
-            {ID_VIEW_GAIN_5 + int(i), !bAcquiring, kChartGains[i] == scale.nGain, {}});
+        states.push_back({ID_VIEW_GAIN_5 + int(i), !bAcquiring, kChartGains[i] == scale.nGain, {}});
     return states;
 }
 

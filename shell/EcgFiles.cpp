@@ -30,7 +30,8 @@ QString ProposedFileName(const RecordingDetails& details, std::int64_t tRecorded
     if (tRecorded > 0)
         parts << QDateTime::fromSecsSinceEpoch(tRecorded).toString(
             QStringLiteral("yyyy-MM-dd HHmm"));
-    const QString base = parts.isEmpty() ? QStringLiteral("Untitled") : parts.join(QLatin1Char(' '));
+    const QString base =
+        parts.isEmpty() ? QStringLiteral("Untitled") : parts.join(QLatin1Char(' '));
     return base + QLatin1Char('.') + EcgSuffix();
 }
 

@@ -6,9 +6,9 @@
 #include "UserGuideDlg.h"
 #include "ZM540View.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 

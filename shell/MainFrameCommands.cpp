@@ -145,9 +145,8 @@ bool CMainFrame::OnFileSaveAs() {
     QString directory = m_strLastSaveDir.isEmpty() || m_settings.InitDirSel == kDirSetBelow
                             ? SaveDialogDirectory(m_settings)
                             : m_strLastSaveDir;
-    QString proposed = ProposedFileName(m_doc.m_details, m_doc.m_nSamples > 0
-                                                             ? m_doc.m_header.tRecorded
-                                                             : 0);
+    QString proposed =
+        ProposedFileName(m_doc.m_details, m_doc.m_nSamples > 0 ? m_doc.m_header.tRecorded : 0);
     if (m_doc.HasFileName()) {
         const QFileInfo current(m_doc.GetPathName());
         directory = current.absolutePath();
@@ -235,8 +234,7 @@ void CMainFrame::UpdateCommandUI() {
             action->setChecked(s.bChecked);
         }
     const ChartScale scale = ChartScaleOf(m_settings.Speed, m_settings.Gain);
-    m_pScalePane->setText(
-        QStringLiteral("%1 mm/s  %2 mm/mV").arg(scale.nSpeed).arg(scale.nGain));
+    m_pScalePane->setText(QStringLiteral("%1 mm/s  %2 mm/mV").arg(scale.nSpeed).arg(scale.nGain));
     Action(ID_VIEW_TOOLBAR)->setChecked(!m_pToolBar->isHidden());
     Action(ID_VIEW_STATUS_BAR)->setChecked(!statusBar()->isHidden());
 }

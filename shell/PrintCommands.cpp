@@ -97,9 +97,8 @@ void CMainFrame::OnFileExportPage() {
 void CMainFrame::OnFileExportRecording() {
     if (IsAcquiring())
         return;
-    const QString path =
-        AskExportPath(m_prompter, m_doc, "Export Recording", ".edf",
-                      "EDF+ files (*.edf);;CSV files (*.csv)");
+    const QString path = AskExportPath(m_prompter, m_doc, "Export Recording", ".edf",
+                                       "EDF+ files (*.edf);;CSV files (*.csv)");
     if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();

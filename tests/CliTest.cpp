@@ -365,17 +365,18 @@ TEST(CliPage, FiftyMillimetresASecondPrintsTheWholeMonitoringRecording) {
     QTemporaryDir dir;
     WriteAll(dir.filePath("empty.ini"), {});
     const QString out = dir.filePath("two.pdf");
-    const CliRun r = Cli({"page", kCat, "-o", out, "--speed", "50", "--settings",
-                          dir.filePath("empty.ini")});
+    const CliRun r =
+        Cli({"page", kCat, "-o", out, "--speed", "50", "--settings", dir.filePath("empty.ini")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString info = Poppler("pdfinfo", {out});
     if (info.isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
-    EXPECT_TRUE(info.contains(QRegularExpression("^Pages: +2$", QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(
+        info.contains(QRegularExpression("^Pages: +2$", QRegularExpression::MultilineOption)))
         << info.toStdString();
     for (int page = 1; page <= 2; ++page) {
-        const QString text = Poppler("pdftotext", {"-f", QString::number(page), "-l",
-                                                   QString::number(page), out, "-"});
+        const QString text = Poppler(
+            "pdftotext", {"-f", QString::number(page), "-l", QString::number(page), out, "-"});
         EXPECT_TRUE(text.contains(page == 1 ? "Page 1 of 2: 0 to 25 s of the recording"
                                             : "Page 2 of 2: 25 to 40 s of the recording"))
             << text.toStdString();

@@ -31,12 +31,12 @@ struct FrameSession : DocFixture {
     explicit FrameSession(const Ks770Options& options = {})
         : unit(std::make_shared<EmulatedUnit>(options)) {
         settings.COMS = 0;
-        frame = std::make_unique<CMainFrame>(
-            *doc, settings, prompter, [this](int port) -> std::unique_ptr<SerialBackend> {
-                if (port != 1 || ++opens > maxOpens)
-                    return nullptr;
-                return std::make_unique<EmulatorBackend>(unit);
-            });
+        frame = std::make_unique<CMainFrame>(*doc, settings, prompter,
+                                             [this](int port) -> std::unique_ptr<SerialBackend> {
+                                                 if (port != 1 || ++opens > maxOpens)
+                                                     return nullptr;
+                                                 return std::make_unique<EmulatorBackend>(unit);
+                                             });
         frame->show();
     }
     CZM540View& View() { return *frame->GetView(); }
@@ -213,6 +213,7 @@ TEST(FrameSession, ClosingDuringASessionKeepsTheRecordingAndAsks) {
     WaitWithoutInput(ArrivalPace::kLongestWaitMs + 50);
     held.prompter.answers = {Prompter::Answer::Yes};
     EXPECT_TRUE(opened.close());
-    EXPECT_EQ(held.prompter.asked, QStringList({"Update the recording in held.vecg before closing?"}));
+    EXPECT_EQ(held.prompter.asked,
+              QStringList({"Update the recording in held.vecg before closing?"}));
     EXPECT_GT(ReadAll(held.Path("held.vecg")).size(), 48);
 }

@@ -145,18 +145,33 @@ TEST(LivePainting, TwelveLeadAtFiftyMillimetresASecond) {
     // 3480, 3499): lead III, the rhythm, is its negative.
     LiveSession t(true);
     t.g.scale.nSpeed = 50;
-    t.FeedFrames(3500, {{1998, -8}, {1999, 8}, {2749, -8}, {2750, 8}, {3479, 8}, {3480, -8},
-                        {3498, 8}, {3499, -8}});
+    t.FeedFrames(3500, {{1998, -8},
+                        {1999, 8},
+                        {2749, -8},
+                        {2750, 8},
+                        {3479, 8},
+                        {3480, -8},
+                        {3498, 8},
+                        {3499, -8}});
     RecordingCanvas dc;
     PaintTwelveLeadLive(dc, t.s, t.g, kColours, 2);
     ASSERT_EQ(dc.polylines.size(), 7u);
     EXPECT_EQ(dc.polylines[0].points, (Points{{10, 65}, {10, 69}, {11, 69}, {12, 69}, {12, 65}}));
     EXPECT_EQ(dc.polylines[5].points,
               (Points{{13, 182}, {13, 180}, {14, 180}, {15, 180}, {15, 182}}));
-    EXPECT_EQ(dc.polylines[6].points,
-              (Points{{10, 242}, {10, 238}, {11, 238}, {12, 238}, {13, 234}, {13, 242},
-                      {13, 238}, {14, 238}, {15, 238}, {15, 242}, {15, 234}, {15, 238},
-                      {15, 242}}));
+    EXPECT_EQ(dc.polylines[6].points, (Points{{10, 242},
+                                              {10, 238},
+                                              {11, 238},
+                                              {12, 238},
+                                              {13, 234},
+                                              {13, 242},
+                                              {13, 238},
+                                              {14, 238},
+                                              {15, 238},
+                                              {15, 242},
+                                              {15, 234},
+                                              {15, 238},
+                                              {15, 242}}));
 }
 
 TEST(LivePainting, MonitoringDrawsOnlyTheNewestStrip) {

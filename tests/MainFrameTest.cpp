@@ -28,11 +28,11 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -118,9 +118,9 @@ TEST(MainFrame, MenusToolbarAndBarHoldTheirCommandsInOrder) {
         EXPECT_TRUE(a->isSeparator() || !a->icon().isNull()) << a->toolTip().toStdString();
     }
     // The commands on no menu show their keys in their tool tips.
-    EXPECT_EQ(tips, QStringList({"New ECG", "Open", "Save", "|", "Setup",
-                                 "12 Lead/Monitor (Ctrl+M)", "|", "Copy", "|", "Print Preview",
-                                 "Print", "|", "About"}));
+    EXPECT_EQ(tips,
+              QStringList({"New ECG", "Open", "Save", "|", "Setup", "12 Lead/Monitor (Ctrl+M)", "|",
+                           "Copy", "|", "Print Preview", "Print", "|", "About"}));
     EXPECT_EQ(f.frame.Control(ID_RECORD)->toolTip(), "Record (Ctrl+R)");
 
     EXPECT_EQ(f.frame.Action(ID_EDIT_UNDO)->shortcuts(),
@@ -668,9 +668,10 @@ TEST(MainFrame, SaveAsProposesANameFromTheDetailsInTheLastFolder) {
     f.doc->SetDetails(d);
     f.frame.OnFileSaveAs(); // cancelled
     ASSERT_EQ(f.prompter.fileDialogs.size(), 2);
-    EXPECT_EQ(f.prompter.fileDialogs[1],
-              QStringLiteral("save|%1|Bella C-2026-0412 2026-12-13 1228.vecg|Vet ECG files (*.vecg)")
-                  .arg(f.Path("clinic")));
+    EXPECT_EQ(
+        f.prompter.fileDialogs[1],
+        QStringLiteral("save|%1|Bella C-2026-0412 2026-12-13 1228.vecg|Vet ECG files (*.vecg)")
+            .arg(f.Path("clinic")));
 }
 
 // The status bar names the speed and gain in use, and during a session the seconds recorded so
@@ -747,8 +748,7 @@ TEST(MainFrame, HelpOpensTheUserGuide) {
     EXPECT_TRUE(f.frame.UserGuide()->isVisible());
     const QString text = f.frame.UserGuide()->Browser()->toPlainText();
     for (const char* part : {"Setting up the recorder", "dialout", "Recording", "Ctrl+R",
-                             "Recording Details", "Export Page", "The status bar",
-                             "zm540vet-cli"})
+                             "Recording Details", "Export Page", "The status bar", "zm540vet-cli"})
         EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
     CUserGuideDlg* first = f.frame.UserGuide();
     f.frame.Action(ID_HELP)->trigger();

@@ -638,8 +638,8 @@ TEST(MeasurementText, ReadingsAndRangesAsPeopleWriteThem) {
         double deg;
         const char* text;
     };
-    for (const AxisCase& c : {AxisCase{61.5, "+62°"}, AxisCase{0.4, "0°"},
-                              AxisCase{-29.6, "-30°"}, AxisCase{180.0, "+180°"}})
+    for (const AxisCase& c : {AxisCase{61.5, "+62°"}, AxisCase{0.4, "0°"}, AxisCase{-29.6, "-30°"},
+                              AxisCase{180.0, "+180°"}})
         EXPECT_EQ(AxisText(c.deg), QString::fromUtf8(c.text)) << c.deg;
     EXPECT_EQ(AxisText(std::nullopt), QStringLiteral("—"));
     EXPECT_EQ(RateRangeText(Species::Dog), QStringLiteral("60–160 bpm"));

@@ -423,9 +423,17 @@ TEST(PrintedPage, SpansAtFiftyMillimetresASecond) {
         // Eight lines of 5 s: lines 1 to 5 on the first page, the first from 0 on 4000, the
         // fifth from 6000 on 16000 (181818.2 up); lines 6 to 8 on the second, from 7500 on 4000
         // (227272.7 up) to 10500 on 10000 (318181.8).
-        {false, 12000, 2, 0, {{{2500, 4000}, 1500}, {{2500, -165818}, 1500}},
+        {false,
+         12000,
+         2,
+         0,
+         {{{2500, 4000}, 1500}, {{2500, -165818}, 1500}},
          "Page 1 of 2: 0 to 25 s of the recording"},
-        {false, 12000, 2, 1, {{{2500, -223272}, 1500}, {{2500, -308181}, 1500}},
+        {false,
+         12000,
+         2,
+         1,
+         {{{2500, -223272}, 1500}, {{2500, -308181}, 1500}},
          "Page 2 of 2: 25 to 40 s of the recording"},
         {false, 3000, 1, 0, {{{2500, 4000}, 1500}, {{2500, 7000 - 45454}, 1500}}, nullptr},
         {false, 900, 1, 0, {{{2500, 4000}, 900}}, nullptr},

@@ -54,15 +54,14 @@ struct SessionFixture {
         : unit(std::make_shared<EmulatedUnit>(options)) {
         unit->Device().SetListener([this](const Ks770Event& e) { sent.push_back(e); });
         f.settings.COMS = 0;
-        view = std::make_unique<CZM540View>(*f.doc, f.settings,
-                                            [this](int port) -> std::unique_ptr<SerialBackend> {
-                                                if (port != 1 || ++opens > maxOpens)
-                                                    return nullptr;
-                                                auto line =
-                                                    std::make_unique<LoggingLine>(unit, written);
-                                                lastLine = line.get();
-                                                return line;
-                                            });
+        view = std::make_unique<CZM540View>(
+            *f.doc, f.settings, [this](int port) -> std::unique_ptr<SerialBackend> {
+                if (port != 1 || ++opens > maxOpens)
+                    return nullptr;
+                auto line = std::make_unique<LoggingLine>(unit, written);
+                lastLine = line.get();
+                return line;
+            });
         view->resize(800, 600);
     }
     // `ms` of the unit's time pass at once; what it sent meanwhile is then taken in, as the
@@ -246,8 +245,7 @@ TEST(Session, TheRecordingTimeIsTheStopThroughEverySave) {
         now += 60;
         ASSERT_TRUE(s.f.doc->OnSaveDocument(path));
         // The time field follows the 22-byte signature and the 2-byte format.
-        EXPECT_EQ(qFromLittleEndian<qint32>(ReadAll(path).constData() + 24), 1'765'620'000)
-            << save;
+        EXPECT_EQ(qFromLittleEndian<qint32>(ReadAll(path).constData() + 24), 1'765'620'000) << save;
     }
     ASSERT_TRUE(s.f.doc->OnOpenDocument(path));
     now += 60;
@@ -266,9 +264,9 @@ TEST(Session, RecordAsksOnlyBeforeDiscardingAnUnsavedRecording) {
         bool bModified;
         bool bAsked;
     };
-    for (const Case& c : {Case{"empty window with details", 0, true, false},
-                          Case{"unsaved recording", 300, true, true},
-                          Case{"saved recording", 300, false, false}}) {
+    for (const Case& c :
+         {Case{"empty window with details", 0, true, false},
+          Case{"unsaved recording", 300, true, true}, Case{"saved recording", 300, false, false}}) {
         SCOPED_TRACE(c.name);
         SessionFixture s;
         if (c.samples > 0)

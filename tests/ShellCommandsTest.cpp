@@ -71,10 +71,10 @@ TEST(CommandStates, FollowTheDocumentAndTheSession) {
         ExpectState(states, ID_TWELVE_LEAD_MONITOR, {c.bLeadAndMode, c.bTwelveLead});
         EXPECT_EQ(FindState(states, IDC_LEAD_LABEL)->strText, QString::fromLatin1(c.leadLabel));
         ExpectState(states, ID_FILE_SAVE, {c.bSave, false});
-        for (int id :
-             {IDC_FILTER_SELECT, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS, ID_FILE_PRINT_SETUP,
-              ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW, ID_FILE_EXPORT_PAGE,
-              ID_FILE_DETAILS, ID_FILE_EXPORT_RECORDING, ID_EDIT_COPY, ID_OPTIONS, ID_FILE_MRU_FILE1})
+        for (int id : {IDC_FILTER_SELECT, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS,
+                       ID_FILE_PRINT_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT,
+                       ID_FILE_PRINT_PREVIEW, ID_FILE_EXPORT_PAGE, ID_FILE_DETAILS,
+                       ID_FILE_EXPORT_RECORDING, ID_EDIT_COPY, ID_OPTIONS, ID_FILE_MRU_FILE1})
             ExpectState(states, id, {c.bIdleCommands, false});
         for (int id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_PASTE})
             ExpectState(states, id, {false, false});
