@@ -145,7 +145,8 @@ constexpr Accelerator kOpenedKeys[] = {{"Ctrl+S", ID_FILE_UPDATE},
                                        {"Ctrl+P", ID_FILE_PRINT},
                                        ZM540_EDIT_KEYS,
                                        {"F6", ID_NEXT_PANE},
-                                       {"Shift+F6", ID_PREV_PANE}};
+                                       {"Shift+F6", ID_PREV_PANE},
+                                       {"F1", ID_HELP}};
 #undef ZM540_EDIT_KEYS
 
 } // namespace
