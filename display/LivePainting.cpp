@@ -20,7 +20,7 @@ void DrawRingRow(Canvas& dc, const GridLayout& g, int x0, int y0, const std::int
     });
 }
 
-// `i` steps back in a ring of `size`.
+// `index` moved `steps` back in a ring of `size`.
 int RingBack(int index, int steps, int size) {
     return ((index - steps) % size + size) % size;
 }
