@@ -101,6 +101,13 @@ void FillTraces(CZM540Doc& doc, int n) {
     doc.m_nSamples = n;
 }
 
+// What the window shows of `view`: its back buffer, as the screen gets it.
+QImage Shown(const CZM540View& view) {
+    QPaintDevice* device = view.backingStore()->paintDevice();
+    EXPECT_EQ(device->devType(), QInternal::Image);
+    return static_cast<QImage*>(device)->copy(view.rect()).convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 TEST(DisplayLayout, GridFitsTheClientArea) {
@@ -514,13 +521,7 @@ TEST(View, SessionRepaintsShowOnlyTheNewestTraces) {
         }
         feed.Send(bytes);
     };
-    auto shown = [&] {
-        QPaintDevice* device = view.backingStore()->paintDevice();
-        EXPECT_EQ(device->devType(), QInternal::Image);
-        return static_cast<QImage*>(device)
-            ->copy(view.rect())
-            .convertToFormat(QImage::Format_RGB32);
-    };
+    auto shown = [&] { return Shown(view); };
     auto expected = [&] {
         QImage image = view.Background().copy();
         QPainter painter(&image);
@@ -591,13 +592,7 @@ TEST(View, MonitoringPageAfterAPageMoveAndAResize) {
                 bytes += char(126 + 12 * ((sample / 210) % 3) - 12);
             feed.Send(bytes);
         };
-        auto shown = [&] {
-            QPaintDevice* device = view.backingStore()->paintDevice();
-            EXPECT_EQ(device->devType(), QInternal::Image);
-            return static_cast<QImage*>(device)
-                ->copy(view.rect())
-                .convertToFormat(QImage::Format_RGB32);
-        };
+        auto shown = [&] { return Shown(view); };
         // The background with the whole page from `pageStart`, as a restarted sweep draws it.
         const auto restarted = [&](int pageStart) {
             QImage image = view.Background().copy();
