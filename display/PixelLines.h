@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 // Solid one-pixel lines written straight into the pixels of a 32-bit raster target (an image,
 // or a window's back buffer), which is several times faster than Qt's line rasteriser.
@@ -28,10 +29,18 @@ inline bool Inside(const QRect& r, QPoint p) {
 }
 } // namespace pixel_lines_detail
 
+// A pixel a line wrote over, and what it held before.
+struct PixelWrite {
+    qint32 nIndex; // in the target's pixels, rows of `stride`
+    quint32 before;
+};
+
 // Writes a line from device pixel `a` up to, not including, `b`: one pixel per step along its
 // longer axis; across, the pixel nearest the exact line, a tie going away from `a`. Only pixels
-// inside the target's clip are written. Inline: a trace is thousands of short lines.
-Q_ALWAYS_INLINE void WritePixelLine(const PixelTarget& t, quint32 pixel, QPoint a, QPoint b) {
+// inside the target's clip are written. With `log`, each pixel written is added to it with what
+// it held. Inline: a trace is thousands of short lines.
+Q_ALWAYS_INLINE void WritePixelLine(const PixelTarget& t, quint32 pixel, QPoint a, QPoint b,
+                                    std::vector<PixelWrite>* log = nullptr) {
     using pixel_lines_detail::Inside;
     const int dx = b.x() - a.x(), dy = b.y() - a.y();
     const bool steep = std::abs(dy) >= std::abs(dx);
@@ -45,6 +54,8 @@ Q_ALWAYS_INLINE void WritePixelLine(const PixelTarget& t, quint32 pixel, QPoint 
         const qsizetype sideways = steep ? sx : sy * t.stride;
         quint32* p = t.bits + a.y() * t.stride + a.x();
         for (int i = 0; i < n; ++i) {
+            if (log)
+                log->push_back({qint32(p - t.bits), *p});
             *p = pixel;
             p += along;
             error += 2 * across;
@@ -59,8 +70,12 @@ Q_ALWAYS_INLINE void WritePixelLine(const PixelTarget& t, quint32 pixel, QPoint 
     const QPoint along = steep ? QPoint(0, sy) : QPoint(sx, 0);
     const QPoint sideways = steep ? QPoint(sx, 0) : QPoint(0, sy);
     for (int i = 0; i < n; ++i) {
-        if (Inside(t.clip, p))
-            t.bits[p.y() * t.stride + p.x()] = pixel;
+        if (Inside(t.clip, p)) {
+            const qsizetype at = p.y() * t.stride + p.x();
+            if (log)
+                log->push_back({qint32(at), t.bits[at]});
+            t.bits[at] = pixel;
+        }
         p += along;
         error += 2 * across;
         if (error >= 2 * n) {

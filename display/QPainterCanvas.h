@@ -36,6 +36,9 @@ class QPainterCanvas final : public Canvas {
     void Flush();
     // Whether lines drawn now with the selected pen go straight into the target's pixels.
     bool WritesPixels() const { return m_direct.has_value(); }
+    // From now on, lines written straight into the pixels add each pixel they write to `log`
+    // with what it held (nullptr: no more).
+    void LogPixelWrites(std::vector<PixelWrite>* log) { m_pLog = log; }
 
   private:
     void FindPixelTarget();
@@ -44,6 +47,7 @@ class QPainterCanvas final : public Canvas {
     CanvasPen m_pen;
     std::optional<PixelTarget> m_direct;
     quint32 m_nPixel = 0; // the pen's colour as the target's pixel
+    std::vector<PixelWrite>* m_pLog = nullptr;
     QPolygon m_line;
     QPoint m_current;
     int m_nAlign = AlignLeft | AlignTop;
@@ -57,7 +61,8 @@ class QPainterCanvas final : public Canvas {
 inline void QPainterCanvas::LineTo(int x, int y) {
     const QPoint to(x, y);
     if (m_direct) {
-        WritePixelLine(*m_direct, m_nPixel, m_current + m_direct->offset, to + m_direct->offset);
+        WritePixelLine(*m_direct, m_nPixel, m_current + m_direct->offset, to + m_direct->offset,
+                       m_pLog);
     } else {
         if (m_line.isEmpty())
             m_line.append(m_current);

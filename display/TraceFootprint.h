@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Canvas.h"
+#include "PixelLines.h"
 
 #include <QImage>
 #include <QPainter>
@@ -9,25 +10,22 @@
 
 class QPainterCanvas;
 
-// Where the live 12-lead traces of the last paint lie on the window's back buffer: boxes a few
-// pixels wide along each line written straight into its pixels. Between two receive events
-// nothing else draws on the grid, so the next paint of the grid can put back the background
-// under those boxes alone instead of copying all of it.
+// What the live 12-lead traces of the last paint wrote on the window's back buffer: every
+// pixel, with what it held. Between two receive events nothing else draws on the grid, so the
+// next paint of the grid can put those pixels back, newest first, instead of copying all of
+// the background: the fewest pixels, and no read of the background picture at all.
 class TraceFootprint {
   public:
-    // The widest box, in pixels: narrow boxes hug a trace between its spikes.
-    static constexpr int kBoxWidth = 32;
-
     // Something else was drawn on the window, or not all of the traces were: the record no
     // longer says what the window shows.
     void Void() { m_bValid = false; }
     bool IsValid() const { return m_bValid; }
-    const std::vector<QRect>& Boxes() const { return m_boxes; }
+    const std::vector<PixelWrite>& Written() const { return m_written; }
 
     // Shows `background` (an opaque RGB32 picture aligned with the painter's origin) on the
     // painter's target. With `bUnderTracesOnly`, and a record of traces drawn on that same
-    // target over that same picture, only the boxes under them are put back; otherwise the
-    // whole picture is copied.
+    // target, at the same place, over that same picture, only the pixels they wrote are put
+    // back; otherwise the whole picture is copied.
     void ShowBackground(QPainter& painter, const QImage& background, bool bUnderTracesOnly) const;
 
   private:
@@ -35,8 +33,10 @@ class TraceFootprint {
 
     const quint32* m_pTarget = nullptr; // the pixels written
     QSize m_targetSize;
+    QPoint m_offset;             // of the painter's origin on them
+    QRect m_writable;            // where the traces could write, in the target's pixels
     qint64 m_nBackgroundKey = 0; // the picture they were drawn over
-    std::vector<QRect> m_boxes;  // in the target's pixels
+    std::vector<PixelWrite> m_written;
     bool m_bValid = false;
 };
 
@@ -67,13 +67,6 @@ class FootprintCanvas final : public Canvas {
     void FillCircles(std::span<const QPoint> points, int diameter, ColourRef colour) override;
 
   private:
-    void Note(QPoint a, QPoint b);
-    void CloseBox();
-
     QPainterCanvas& m_dc;
     TraceFootprint& m_footprint;
-    QPoint m_offset; // logical to the target's pixels
-    QPoint m_current;
-    // The box being noted, in the target's pixels; empty when right < left.
-    int m_nBoxLeft = 0, m_nBoxTop = 0, m_nBoxRight = -1, m_nBoxBottom = 0;
 };

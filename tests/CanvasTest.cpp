@@ -173,12 +173,13 @@ TEST(PixelLines, LandWhereQtDrawsThem) {
 TEST(TraceFootprint, PutsBackOnlyWhatTheLastTracesCovered) {
     QImage background = Paper(QSize(80, 60));
     QPainter(&background).fillRect(QRect(0, 30, 80, 30), QColor(200, 200, 200));
-    const QPoint stray(75, 5); // far from every trace below
+    // Off the traces below: one far from them, one beside their crossing.
+    const QPoint strays[] = {QPoint(75, 5), QPoint(33, 20)};
     enum class Meanwhile { Nothing, Text, DashedLine, NewBackground };
     struct Case {
         const char* name;
         Meanwhile meanwhile;
-        bool bStrayKept; // only the boxes under the traces were put back
+        bool bStraysKept; // only the pixels under the traces were put back
     };
     for (const Case& c : {Case{"traces only", Meanwhile::Nothing, true},
                           Case{"text drawn too", Meanwhile::Text, false},
@@ -195,14 +196,19 @@ TEST(TraceFootprint, PutsBackOnlyWhatTheLastTracesCovered) {
             traced.SelectPen(CanvasPen{PenStyle::Solid, 0, kInk});
             draw(traced);
         };
+        // Two traces crossing, the second in another colour: the pixels where they cross were
+        // written twice, and must come back as the background, not as the first trace.
         paint([](Canvas& dc) {
             dc.MoveTo(5, 50);
             dc.LineTo(30, 10);
-            dc.LineTo(70, 40); // together wider than a box: a box each
+            dc.LineTo(70, 40);
+            dc.SelectPen(CanvasPen{PenStyle::Solid, 0, 0xFF0000});
+            dc.MoveTo(5, 10);
+            dc.LineTo(60, 10);
         });
         ASSERT_TRUE(traces.IsValid());
-        EXPECT_EQ(traces.Boxes(), (std::vector<QRect>{QRect(QPoint(5, 10), QPoint(30, 50)),
-                                                      QRect(QPoint(30, 10), QPoint(70, 40))}));
+        // 40 + 40 pixels (each line stops short of its end) and 55.
+        EXPECT_EQ(traces.Written().size(), 135u);
         EXPECT_EQ(frame.pixel(5, 50), kInkPixel);
         paint([&](Canvas& dc) {
             if (c.meanwhile == Meanwhile::Text) {
@@ -218,11 +224,13 @@ TEST(TraceFootprint, PutsBackOnlyWhatTheLastTracesCovered) {
                   c.meanwhile == Meanwhile::Nothing || c.meanwhile == Meanwhile::NewBackground);
         if (c.meanwhile == Meanwhile::NewBackground)
             background.fill(kPaper);
-        frame.setPixel(stray, kInkPixel);
+        for (const QPoint stray : strays)
+            frame.setPixel(stray, kInkPixel);
         paint([](Canvas&) {});
         QImage expected = background.copy();
-        if (c.bStrayKept)
-            expected.setPixel(stray, kInkPixel);
+        if (c.bStraysKept)
+            for (const QPoint stray : strays)
+                expected.setPixel(stray, kInkPixel);
         EXPECT_EQ(frame, expected);
     }
 }
