@@ -82,6 +82,9 @@ class Ks770Device {
     qint64 Now() const { return m_nNowUs; }
     // The line is gone (the disconnect fault): nothing is received or sent any more.
     bool Disconnected() const { return m_bDisconnected; }
+    // The ECG the unit sends, for the truth of its beats. It advances one instant per sample
+    // instant sent and runs on across stops and starts.
+    const SyntheticEcg& Ecg() const { return m_ecg; }
 
     // Called for every start, stop and sample instant the unit sends. Samples are reported
     // when they go on the line, before any line fault (dropped bytes, a mismatched speed).

@@ -24,6 +24,11 @@
 namespace {
 
 constexpr int kStepMs = 5;
+// What the command line takes for the rate (beats a minute) and the intervals (milliseconds).
+constexpr int kMinRate = 30;
+constexpr int kMaxRate = 300;
+constexpr int kMinMs = 1;
+constexpr int kMaxMs = 1000;
 constexpr const char* kLeadNames[6] = {"I", "II", "III", "aVR", "aVL", "aVF"};
 
 volatile std::sig_atomic_t g_bStop = 0;
@@ -40,13 +45,26 @@ struct SimOptions {
 };
 
 void PrintUsage(std::FILE* to) {
-    std::fputs(
+    const EcgIntervals dog = SyntheticEcg::DefaultIntervals(Animal::Dog);
+    const EcgIntervals cat = SyntheticEcg::DefaultIntervals(Animal::Cat);
+    std::fprintf(
+        to,
         "Usage: ks770sim [options]\n"
         "Emulates a KS770Vet recorder unit on a pseudo-terminal. The first line of output is\n"
         "the terminal's device path; point the program's serial port at it.\n"
         "\n"
         "ECG:\n"
-        "  --cat                   a cat (about 180 beats a minute); a dog by default (120)\n"
+        "  --cat                   a cat (about %g beats a minute); a dog by default (%g)\n"
+        "  --rate BPM              mean heart rate, %d to %d beats a minute\n"
+        "  --p MS                  P wave duration (dog %g, cat %g)\n"
+        "  --pr MS                 PR interval, P onset to QRS onset (dog %g, cat %g)\n"
+        "  --qrs MS                QRS duration (dog %g, cat %g)\n"
+        "  --qt MS                 QT interval, QRS onset to T end (dog %g, cat %g); unless\n"
+        "                          given, it follows each beat's interval a little\n"
+        "                          (MS: milliseconds, %d to %d)\n"
+        "  --steady                every beat interval the same: no breathing swing or jitter\n"
+        "  --af                    atrial fibrillation: no P waves, an irregular rhythm and\n"
+        "                          fibrillation waves\n"
         "  --noise                 white noise on every electrode\n"
         "  --hum                   50 Hz mains hum\n"
         "  --wander                baseline wander\n"
@@ -64,7 +82,8 @@ void PrintUsage(std::FILE* to) {
         "                          speed right after writing may then lose its command)\n"
         "  --log FILE              write every sample instant sent to FILE, one line each\n"
         "  --help                  show this text\n",
-        to);
+        cat.dRateBpm, dog.dRateBpm, kMinRate, kMaxRate, dog.dPMs, cat.dPMs, dog.dPrMs, cat.dPrMs,
+        dog.dQrsMs, cat.dQrsMs, dog.dQtMs, cat.dQtMs, kMinMs, kMaxMs);
 }
 
 bool ParseInt(const char* text, long long lo, long long hi, long long* out) {
@@ -72,6 +91,15 @@ bool ParseInt(const char* text, long long lo, long long hi, long long* out) {
     errno = 0;
     const long long v = std::strtoll(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool ParseNumber(const char* text, double lo, double hi, double* out) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(v >= lo && v <= hi))
         return false;
     *out = v;
     return true;
@@ -98,6 +126,32 @@ bool ParseArgs(int argc, char** argv, SimOptions* o, std::string* error) {
             o->device.ecg.bHum = true;
         } else if (a == "--wander") {
             o->device.ecg.bWander = true;
+        } else if (a == "--steady") {
+            o->device.ecg.bSteadyRate = true;
+        } else if (a == "--af") {
+            o->device.ecg.bAtrialFibrillation = true;
+        } else if (a == "--rate") {
+            if (!needValue())
+                return false;
+            if (!ParseNumber(argv[++i], kMinRate, kMaxRate, &o->device.ecg.dRateBpm)) {
+                *error = "--rate needs a number of beats a minute from " +
+                         std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + ", not '" +
+                         argv[i] + "'";
+                return false;
+            }
+        } else if (a == "--p" || a == "--pr" || a == "--qrs" || a == "--qt") {
+            if (!needValue())
+                return false;
+            EcgOptions& ecg = o->device.ecg;
+            double* ms = a == "--p"     ? &ecg.dPMs
+                         : a == "--pr"  ? &ecg.dPrMs
+                         : a == "--qrs" ? &ecg.dQrsMs
+                                        : &ecg.dQtMs;
+            if (!ParseNumber(argv[++i], kMinMs, kMaxMs, ms)) {
+                *error = a + " needs a number of milliseconds from " + std::to_string(kMinMs) +
+                         " to " + std::to_string(kMaxMs) + ", not '" + argv[i] + "'";
+                return false;
+            }
         } else if (a == "--no-answer") {
             o->device.bNoAnswer = true;
         } else if (a == "--trailing-cr") {

@@ -214,6 +214,16 @@ TEST(Ks770Sim, CommandLine) {
         {{"--drop-every", "0"}, 2, "--drop-every needs a whole number of 1 or more"},
         {{"--disconnect-after", "soon"}, 2, "--disconnect-after needs a number of seconds"},
         {{"--seed"}, 2, "option '--seed' needs a value"},
+        {{"--rate", "29"}, 2, "--rate needs a number of beats a minute from 30 to 300, not '29'"},
+        {{"--rate", "300.5"}, 2, "--rate needs a number of beats a minute from 30 to 300"},
+        {{"--qt", "0"}, 2, "--qt needs a number of milliseconds from 1 to 1000, not '0'"},
+        {{"--p", "40ms"}, 2, "--p needs a number of milliseconds"},
+        {{"--qrs"}, 2, "option '--qrs' needs a value"},
+        // Everything the ECG takes, at the edges of what it takes, is accepted.
+        {{"--rate", "300", "--p", "1", "--pr", "1000", "--qrs", "60.5", "--qt", "500", "--af",
+          "--steady", "--help"},
+         0,
+         "--rate BPM"},
         {{"--log", "/nonexistent-folder/sent.log"}, 1, "cannot write the log"},
     };
     for (const Case& c : cases) {
