@@ -240,7 +240,7 @@ void MedianBeat(const double* x, int nSamples, const EcgDelineation& d,
 // before and after it that belong to it are at least the given fractions of the largest and
 // are not parted by kQrsQuiet samples of slopes under kQrsQuietShare of it.
 constexpr int kQrsSearch = Ms(80);
-constexpr int kQrsQuiet = Ms(20);
+constexpr int kQrsQuiet = Ms(12);
 constexpr double kQrsQuietShare = 0.05;
 constexpr double kQrsSignificantBefore = 0.06;
 constexpr double kQrsSignificantAfter = 0.09;
@@ -248,6 +248,13 @@ constexpr double kQrsSignificantAfter = 0.09;
 // the last.
 constexpr double kQrsOnsetFraction = 0.05;
 constexpr double kQrsEndFraction = 0.125;
+// ... and the trace comes back to its level before (after) the complex within these shares of
+// the complex's size.
+constexpr double kQrsOnsetLevel = 0.0125;
+constexpr double kQrsEndLevel = 0.045;
+// How far the trace may move an edge from the wavelet's: farther, the trace has no level
+// stretch there (the wave runs into the next) and the wavelet's edge stands.
+constexpr double kQrsRefineMs = 12.0;
 
 // T wave: looked for from kTAfterQrs after the QRS to a share of the beat interval; its end is
 // where the trapezium under the trace from its steepest descent is largest.
@@ -258,6 +265,8 @@ constexpr double kTPartnerShare = 0.25;
 constexpr double kTBiphasicShare = 0.3;
 constexpr int kTTrapeziumMin = Ms(40);
 constexpr double kTTrapeziumOfRr = 0.1;
+constexpr double kTEndLevel = 0.05;
+constexpr int kTEndLevelReach = Ms(10);
 // P wave: looked for before the QRS, up to this share of the interval and never before the
 // previous T wave ends; it must stand out of the baseline by kMinP millivolts.
 constexpr double kPWindowOfRr = 0.75;
@@ -267,6 +276,9 @@ constexpr int kPMaxWidth = Ms(90);
 constexpr double kPOnsetFraction = 0.5;
 constexpr double kPEndFraction = 0.9;
 constexpr double kMinPMv = 0.035;
+constexpr double kPOnsetLevel = 0.04;
+constexpr double kPEndLevel = 0.05;
+constexpr double kPRefineMs = 25.0;
 
 // The largest modulus maximum in [from, to] of the other sign than w[at]; -1 for none.
 int LargestOfOtherSign(const BeatArray& w, int at, int from, int to) {
@@ -279,9 +291,43 @@ int LargestOfOtherSign(const BeatArray& w, int at, int from, int to) {
     return best;
 }
 
+// Walking from `steep` (on the wave) toward `far`, where the trace comes back within `delta`
+// of `base`: interpolated between the last sample outside and the first inside. None when it
+// never does.
+std::optional<double> BackToLevel(const BeatArray& x, int steep, int far, double base,
+                                  double delta) {
+    steep = std::clamp(steep, 0, kBeatSpan - 1);
+    far = std::clamp(far, 0, kBeatSpan - 1);
+    const int step = far >= steep ? 1 : -1;
+    auto out = [&](int i) { return std::fabs(x[std::size_t(i)] - base); };
+    for (int i = steep; i != far; i += step) {
+        const double a = out(i), b = out(i + step);
+        if (a > delta && b <= delta)
+            return double(i) + step * (a - delta) / (a - b);
+    }
+    return std::nullopt;
+}
+
+// The trace's edge where it lies near the wavelet's; the wavelet's where the trace has none
+// near it (a wave that runs into the next without a level stretch between them).
+double Refined(double wavelet, std::optional<double> trace, double reachMs) {
+    return trace && std::fabs(*trace - wavelet) <= reachMs * kSamplesPerMs ? *trace : wavelet;
+}
+
+// The level of the trace over [from, to].
+double LevelOver(const BeatArray& x, int from, int to) {
+    from = std::clamp(from, 0, kBeatSpan - 1);
+    to = std::clamp(to, from, kBeatSpan - 1);
+    double sum = 0.0;
+    for (int i = from; i <= to; ++i)
+        sum += x[std::size_t(i)];
+    return sum / double(to - from + 1);
+}
+
 struct QrsFound {
     double on = 0.0, off = 0.0; // in beat samples
     double size = 0.0;          // its largest slope
+    int first = 0, last = 0;    // its first and last slopes
 };
 
 std::optional<QrsFound> FindQrs(const BeatArray& w) {
@@ -306,6 +352,8 @@ std::optional<QrsFound> FindQrs(const BeatArray& w) {
     QrsFound q;
     q.on = WaveEdge(w, first, -1, 0, kQrsOnsetFraction);
     q.off = WaveEdge(w, last, +1, kBeatSpan - 1, kQrsEndFraction);
+    q.first = first;
+    q.last = last;
     q.size = top;
     return q;
 }
@@ -322,7 +370,6 @@ std::optional<double> FindTEnd(const BeatArray& x, const BeatArray& w4, double q
     // sign next to it; a biphasic wave has a third limb after them, back to the baseline.
     const int steepest = LargestModulus(w4, from, to);
     const double top = Abs(w4, steepest);
-    size = top;
     if (top <= 0.0)
         return std::nullopt;
     const int reach = std::max(Ms(100), int(0.3 * rr));
@@ -368,6 +415,19 @@ std::optional<double> FindTEnd(const BeatArray& x, const BeatArray& w4, double q
     }
     if (best == start || best == r)
         return std::nullopt;
+    // The trapezium's corner lies at the end of a rounded T wave's tail; where the trace comes
+    // back within a small share of the wave's height of its level after the wave just before
+    // that, at a sharper end, that is the end.
+    const double level = LevelOver(x, best, std::min(best + Ms(20), r));
+    int peak = m;
+    for (int i = std::max(from, m - reach); i <= m; ++i)
+        if (std::fabs(x[std::size_t(i)] - level) > std::fabs(x[std::size_t(peak)] - level))
+            peak = i;
+    size = std::fabs(x[std::size_t(peak)] - level);
+    if (const auto e =
+            BackToLevel(x, peak, r, level, kTEndLevel * std::fabs(x[std::size_t(peak)] - level));
+        e && *e >= best - kTEndLevelReach)
+        return std::min(*e, double(best));
     return double(best);
 }
 
@@ -393,7 +453,6 @@ std::optional<PFound> FindP(const BeatArray& x, const BeatArray& w4, double qrsO
                                            std::min(to, main + kPMaxWidth));
     if (partner < 0 || Abs(w4, partner) < 0.25 * top)
         return std::nullopt;
-    size = top;
     const int first = std::min(main, partner), last = std::max(main, partner);
     PFound p;
     p.on = WaveEdge(w4, first, -1, std::max(from - Ms(40), 0), kPOnsetFraction);
@@ -404,13 +463,30 @@ std::optional<PFound> FindP(const BeatArray& x, const BeatArray& w4, double qrsO
     if (b - a < 2)
         return std::nullopt;
     double height = 0.0;
+    int peak = a;
     for (int i = a + 1; i < b; ++i) {
         const double base =
             x[std::size_t(a)] + (x[std::size_t(b)] - x[std::size_t(a)]) * (i - a) / double(b - a);
-        height = std::max(height, std::fabs(x[std::size_t(i)] - base));
+        if (std::fabs(x[std::size_t(i)] - base) > height) {
+            height = std::fabs(x[std::size_t(i)] - base);
+            peak = i;
+        }
     }
     if (height < kMinPMv * kUnitsPerMv)
         return std::nullopt;
+    size = height;
+    // As for the QRS, the trace places the edges: where it comes back from the peak to the level
+    // before (after) the wave, within a share of the wave's height.
+    const double before = LevelOver(x, a - Ms(20), a - Ms(5));
+    const double after = LevelOver(x, b + Ms(3), std::min(b + Ms(15), int(std::floor(qrsOn)) - 1));
+    p.on = Refined(p.on,
+                   BackToLevel(x, peak, a - Ms(30), before,
+                               kPOnsetLevel * std::fabs(x[std::size_t(peak)] - before)),
+                   kPRefineMs);
+    p.off = Refined(p.off,
+                    BackToLevel(x, peak, std::min(b + Ms(30), int(std::floor(qrsOn))), after,
+                                kPEndLevel * std::fabs(x[std::size_t(peak)] - after)),
+                    kPRefineMs);
     return p;
 }
 
@@ -421,7 +497,7 @@ std::optional<double> FromFiducial(std::optional<double> n) {
     return *n - kBeatBefore;
 }
 
-// How clearly each wave shows in a lead: its largest slope.
+// How clearly each wave shows in a lead: the QRS's steepest slope, the P and T waves' heights.
 struct WaveSizes {
     double p = 0.0, qrs = 0.0, t = 0.0;
 };
@@ -432,9 +508,27 @@ void DelineateBeat(LeadDelineation& lead, double rr, WaveSizes& sizes) {
     WaveletScale(x, 2, w2);
     lead.bounds = {};
     sizes = {};
-    const std::optional<QrsFound> q = FindQrs(w2);
+    std::optional<QrsFound> q = FindQrs(w2);
     if (!q)
         return;
+    {
+        // The wavelet finds the edges of the QRS; the trace places them: where it comes back to
+        // the level before (after) the complex, within a small share of the complex's size.
+        const int on = int(std::floor(q->on)), off = int(std::ceil(q->off));
+        double lo = x[std::size_t(on)], hi = lo;
+        for (int i = on; i <= off; ++i) {
+            lo = std::min(lo, x[std::size_t(i)]);
+            hi = std::max(hi, x[std::size_t(i)]);
+        }
+        const double before = LevelOver(x, on - Ms(25), on - Ms(8));
+        const double after = LevelOver(x, off + Ms(8), off + Ms(25));
+        q->on = Refined(
+            q->on, BackToLevel(x, q->first + 1, on - Ms(25), before, kQrsOnsetLevel * (hi - lo)),
+            kQrsRefineMs);
+        q->off =
+            Refined(q->off, BackToLevel(x, q->last, off + Ms(25), after, kQrsEndLevel * (hi - lo)),
+                    kQrsRefineMs);
+    }
     sizes.qrs = q->size;
     // The slow waves are looked for with the QRS bridged by a straight line: the wide filters
     // would otherwise carry its slopes far into the P and T waves' windows.
@@ -458,19 +552,12 @@ void DelineateBeat(LeadDelineation& lead, double rr, WaveSizes& sizes) {
     }
 }
 
-void Earliest(std::optional<double>& to, std::optional<double> v) {
-    if (v && (!to || *v < *to))
-        to = v;
-}
-void Latest(std::optional<double>& to, std::optional<double> v) {
-    if (v && (!to || *v > *to))
-        to = v;
-}
-
 // A lead counts toward a wave's global boundaries when the wave's largest slope there is at
 // least this share of the largest in any lead: a lead that sees the heart's vector nearly
 // side-on has no clear edges.
 constexpr double kGlobalLeadShare = 0.3;
+// P waves are small: only leads where it is at least half the largest place its edges.
+constexpr double kGlobalPShare = 0.5;
 
 } // namespace
 
@@ -518,18 +605,42 @@ void DelineateTraces(const TraceSet& traces, std::span<const int> beats, EcgDeli
         largest.qrs = std::max(largest.qrs, s.qrs);
         largest.t = std::max(largest.t, l.bounds.tEnd ? s.t : 0.0);
     }
+    // Over the leads where each wave shows clearly, the earliest onset and the latest end; with
+    // three leads or more, the second earliest and second latest, so that one lead's stray
+    // edge does not widen the wave.
+    struct Edges {
+        std::array<double, kLimbLeadCount> v{};
+        int n = 0;
+        void Add(std::optional<double> x) {
+            if (x)
+                v[std::size_t(n++)] = *x;
+        }
+        std::optional<double> Extreme(bool bEarliest) {
+            if (n == 0)
+                return std::nullopt;
+            std::sort(v.begin(), v.begin() + n);
+            const int k = n >= 3 ? 1 : 0;
+            return bEarliest ? v[std::size_t(k)] : v[std::size_t(n - 1 - k)];
+        }
+    };
+    Edges pOn, pOff, qrsOn, qrsOff, tEnd;
     for (int lead = 0; lead < out.nLeads; ++lead) {
         const WaveSizes& s = sizes[std::size_t(lead)];
         const WaveBoundaries& b = out.leads[std::size_t(lead)].bounds;
-        if (s.p >= kGlobalLeadShare * largest.p) {
-            Earliest(out.global.pOn, b.pOn);
-            Latest(out.global.pOff, b.pOff);
+        if (s.p >= kGlobalPShare * largest.p) {
+            pOn.Add(b.pOn);
+            pOff.Add(b.pOff);
         }
         if (s.qrs >= kGlobalLeadShare * largest.qrs) {
-            Earliest(out.global.qrsOn, b.qrsOn);
-            Latest(out.global.qrsOff, b.qrsOff);
+            qrsOn.Add(b.qrsOn);
+            qrsOff.Add(b.qrsOff);
         }
         if (s.t >= kGlobalLeadShare * largest.t)
-            Latest(out.global.tEnd, b.tEnd);
+            tEnd.Add(b.tEnd);
     }
+    out.global.pOn = pOn.Extreme(true);
+    out.global.pOff = pOff.Extreme(false);
+    out.global.qrsOn = qrsOn.Extreme(true);
+    out.global.qrsOff = qrsOff.Extreme(false);
+    out.global.tEnd = tEnd.Extreme(false);
 }

@@ -1,7 +1,9 @@
 // Whole-record processing, file loading and heart rate of full recordings.
 #include "BenchSupport.h"
 
+#include "EcgAnalysis.h"
 #include "Measurements.h"
+#include "SyntheticEcg.h"
 
 #include <QTemporaryDir>
 
@@ -89,6 +91,39 @@ void BM_LiveHeartRate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LiveHeartRate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Everything measured on a recording of the emulated dog with noise, as the window, the page and
+// the command line ask for it: beats, representative beats, boundaries, values and judgement.
+// Argument: 1 for a 10-s 12-lead recording, 0 for a 40-s monitoring one.
+void BM_AnalyseRecording(benchmark::State& state) {
+    const bool bTwelveLead = state.range(0) != 0;
+    FullDocument full(bTwelveLead);
+    CZM540Doc& doc = *full.doc;
+    EcgOptions options;
+    options.bNoise = true;
+    SyntheticEcg ecg(options);
+    EcgInstant instant;
+    doc.m_nSamples = bTwelveLead ? kLeadKept : kMonitorKept;
+    for (int i = 0; i < doc.m_nSamples; ++i) {
+        ecg.Next(&instant);
+        for (int lead = 0; lead < kLimbLeadCount; ++lead)
+            doc.m_leadRecord[std::size_t(lead)][std::size_t(i)] =
+                std::int8_t(instant.units[std::size_t(lead)]);
+        doc.m_monitorRecord[std::size_t(i)] = std::int8_t(instant.units[kChII]);
+    }
+    doc.ProcessRecord();
+    doc.m_details.species = Species::Dog;
+    state.SetLabel(bTwelveLead ? "12-lead, 10 s" : "monitoring, 40 s");
+    auto scratch = std::make_unique<MeasurementScratch>();
+    auto analysis = std::make_unique<EcgAnalysis>();
+    for (auto _ : state) {
+        AnalyseRecording(doc, *analysis, *scratch);
+        if (!analysis->values.qrsMs)
+            state.SkipWithError("no QRS measured");
+        benchmark::DoNotOptimize(analysis->values);
+    }
+}
+BENCHMARK(BM_AnalyseRecording)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

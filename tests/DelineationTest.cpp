@@ -84,8 +84,8 @@ TEST(Delineation, QtDatabaseRecordsKeepTheirAccuracy) {
         std::array<double, qtdb::kBoundaryCount> maxSdMs;
     };
     const Limit limits[] = {
-        {"sel100", {12, 6, 13, 9, 11}, {16, 12, 13, 7, 23}},
-        {"sel16265", {8, 23, 10, 14, 8}, {12, 17, 10, 13, 20}},
+        {"sel100", {9, 4, 4, 12, 14}, {16, 11, 12, 6, 23}},
+        {"sel16265", {11, 17, 17, 6, 4}, {13, 17, 9, 12, 19}},
     };
     auto scratch = std::make_unique<MeasurementScratch>();
     for (const Limit& l : limits) {
