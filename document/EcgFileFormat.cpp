@@ -209,6 +209,52 @@ bool DecodeDetails(QByteArrayView payload, RecordingDetails* details, QByteArray
     return true;
 }
 
+bool HoldsCorrections(const BoundaryCorrections& c, int nSamples) {
+    if (c.nAnchor < 0 || c.nAnchor >= nSamples)
+        return false;
+    return std::any_of(c.offsets.begin(), c.offsets.end(),
+                       [](const std::optional<double>& o) { return o && std::isfinite(*o); });
+}
+
+QByteArray EncodeCorrections(const BoundaryCorrections& c, int nSamples) {
+    QByteArray out(kCorrectionsSize, '\0');
+    uchar* p = reinterpret_cast<uchar*>(out.data());
+    qToLittleEndian(kCorrectionsVersion, p);
+    const bool bHolds = HoldsCorrections(c, nSamples);
+    qToLittleEndian(bHolds ? qint32(c.nAnchor) : qint32(-1), p + 2);
+    for (int i = 0; i < kWaveBoundaryCount && bHolds; ++i) {
+        const std::optional<double>& o = c.offsets[std::size_t(i)];
+        if (!o || !std::isfinite(*o))
+            continue;
+        uchar* entry = p + 6 + i * kCorrectionEntrySize;
+        entry[0] = 1;
+        const double steps = std::clamp(*o * kOffsetSteps, -2147483648.0, 2147483647.0);
+        qToLittleEndian(qint32(std::lround(steps)), entry + 1);
+    }
+    return out;
+}
+
+bool DecodeCorrections(QByteArrayView payload, int nSamples, BoundaryCorrections* corrections) {
+    if (payload.size() != kCorrectionsSize ||
+        qFromLittleEndian<quint16>(payload.data()) != kCorrectionsVersion)
+        return false;
+    BoundaryCorrections c;
+    c.nAnchor = qFromLittleEndian<qint32>(payload.data() + 2);
+    for (int i = 0; i < kWaveBoundaryCount; ++i) {
+        const char* entry = payload.data() + 6 + i * kCorrectionEntrySize;
+        const qint32 steps = qFromLittleEndian<qint32>(entry + 1);
+        if (entry[0] == 1)
+            c.offsets[std::size_t(i)] = double(steps) / kOffsetSteps;
+        else if (entry[0] != 0 || steps != 0)
+            return false;
+    }
+    // What it reads is what it writes: an anchor on the recording with boundaries, -1 without.
+    if (c.IsEmpty() ? c.nAnchor != -1 : (c.nAnchor < 0 || c.nAnchor >= nSamples))
+        return false;
+    *corrections = c;
+    return true;
+}
+
 bool CZM540Doc::Serialize(QIODevice& ar, Archive mode) {
     return mode == Archive::Store ? StoreRecord(ar) : LoadRecord(ar);
 }
@@ -242,23 +288,30 @@ bool CZM540Doc::StoreRecord(QIODevice& ar) {
         writeBlock(m_monitorRecord.data());
     }
 
-    // The details go where the file had them, even emptied, so that a later details block kept
-    // among the other blocks is not read as them next time; else after the other blocks. None
-    // at all when nothing was entered, so that such a file is written as it always was.
-    const bool bDetails =
-        m_nDetailsBlock >= 0 || !m_details.IsEmpty() || !m_detailsUnknownFields.isEmpty();
-    const std::size_t detailsAt =
-        std::min(std::size_t(m_nDetailsBlock < 0 ? m_otherBlocks.size() : m_nDetailsBlock),
-                 m_otherBlocks.size());
-    for (std::size_t i = 0; i <= m_otherBlocks.size() && ok; ++i) {
-        QByteArray block;
-        if (bDetails && i == detailsAt)
-            block = EncodeBlock(
-                {QByteArray(kDetailsTag), EncodeDetails(m_details, m_detailsUnknownFields)});
-        if (i < m_otherBlocks.size())
-            block += EncodeBlock(m_otherBlocks[i]);
-        ok = ar.write(block) == block.size();
+    // The blocks in the file's order, the details and corrections written from the document in
+    // the places the file had them, even emptied, so that a later block of the same tag kept
+    // among the others is not read as them next time; new ones after the others. None at all when
+    // nothing was entered or moved, so that such a file is written as it always was.
+    auto writeTail = [&](const EcgFileBlock& block) {
+        const QByteArray bytes = EncodeBlock(block);
+        ok = ok && ar.write(bytes) == bytes.size();
+    };
+    const EcgFileBlock details{QByteArray(kDetailsTag),
+                               EncodeDetails(m_details, m_detailsUnknownFields)};
+    const EcgFileBlock corrections{QByteArray(kCorrectionsTag),
+                                   EncodeCorrections(m_corrections, m_nSamples)};
+    for (std::size_t i = 0; i < m_blocks.size(); ++i) {
+        if (int(i) == m_nDetailsBlock)
+            writeTail(details);
+        else if (int(i) == m_nCorrectionsBlock)
+            writeTail(corrections);
+        else
+            writeTail(m_blocks[i]);
     }
+    if (m_nDetailsBlock < 0 && (!m_details.IsEmpty() || !m_detailsUnknownFields.isEmpty()))
+        writeTail(details);
+    if (m_nCorrectionsBlock < 0 && HoldsCorrections(m_corrections, m_nSamples))
+        writeTail(corrections);
     return ok;
 }
 
@@ -302,24 +355,29 @@ bool CZM540Doc::LoadRecord(QIODevice& ar) {
         return refuse();
 
     // The blocks after the samples never refuse a file: a damaged one and what follows it are
-    // left unread, and the first details block this version reads gives the details.
+    // left unread, and the first details and corrections blocks this version reads give them.
     QByteArray rest;
     char chunk[4096];
     for (qint64 n; rest.size() <= kMaxBlockBytes && (n = ar.read(chunk, sizeof chunk)) > 0;)
         rest.append(chunk, qsizetype(n));
     rest.truncate(kMaxBlockBytes);
+    // The blocks that give the details and the corrections stay in the list, in their places, to
+    // be written again from the document.
     RecordingDetails details;
     QByteArray detailsUnknownFields;
-    int nDetailsBlock = -1;
-    std::vector<EcgFileBlock> otherBlocks;
-    for (EcgFileBlock& block : SplitBlocks(rest)) {
+    BoundaryCorrections corrections;
+    int nDetailsBlock = -1, nCorrectionsBlock = -1;
+    std::vector<EcgFileBlock> blocks = SplitBlocks(rest);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const EcgFileBlock& block = blocks[i];
         if (nDetailsBlock < 0 && block.tag == kDetailsTag &&
-            DecodeDetails(block.payload, &details, &detailsUnknownFields)) {
-            nDetailsBlock = int(otherBlocks.size());
-            continue;
-        }
-        // Another program's block, or details this version cannot read: kept as they are.
-        otherBlocks.push_back(std::move(block));
+            DecodeDetails(block.payload, &details, &detailsUnknownFields))
+            nDetailsBlock = int(i);
+        else if (nCorrectionsBlock < 0 && block.tag == kCorrectionsTag &&
+                 DecodeCorrections(block.payload, count, &corrections))
+            nCorrectionsBlock = int(i);
+        // Anything else, another program's block or one this version cannot read, is kept as
+        // it is.
     }
 
     m_header = header;
@@ -329,8 +387,10 @@ bool CZM540Doc::LoadRecord(QIODevice& ar) {
     m_nSamples = count;
     m_details = details;
     m_detailsUnknownFields = detailsUnknownFields;
-    m_otherBlocks = std::move(otherBlocks);
+    m_corrections = corrections;
+    m_blocks = std::move(blocks);
     m_nDetailsBlock = nDetailsBlock;
+    m_nCorrectionsBlock = nCorrectionsBlock;
     ProcessRecord();
     m_bNewRecord = 0;
     return true;

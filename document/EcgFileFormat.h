@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoundaryCorrections.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -66,3 +68,23 @@ QByteArray EncodeDetails(const RecordingDetails& details, QByteArrayView unknown
 // field of another size or value, a date or a weight that does not read, a field other than a text
 // given twice.
 bool DecodeDetails(QByteArrayView payload, RecordingDetails* details, QByteArray* unknownFields);
+
+// The corrections payload, of a fixed size: a 16-bit version, the anchor sample (signed 32-bit),
+// then for each boundary in WaveBoundary order a presence byte (0 or 1) and a signed 32-bit
+// offset in hundredths of a sample (0 when absent). Without any boundary the anchor is -1.
+inline constexpr char kCorrectionsTag[] = "CORR";
+constexpr std::uint16_t kCorrectionsVersion = 1;
+constexpr int kCorrectionEntrySize = 1 + 4;
+constexpr int kCorrectionsSize = 2 + 4 + kWaveBoundaryCount * kCorrectionEntrySize;
+static_assert(kCorrectionsSize == 31, "the corrections payload as documented");
+constexpr int kOffsetSteps = 100; // steps of an offset to the sample
+
+// Whether `corrections` move a boundary of a recording of `nSamples`: an anchor on one of its
+// samples and at least one finite offset. Others are written as none.
+bool HoldsCorrections(const BoundaryCorrections& corrections, int nSamples);
+// The corrections payload; offsets rounded to the nearest step (beyond 32 bits: to the last).
+QByteArray EncodeCorrections(const BoundaryCorrections& corrections, int nSamples);
+// False, with `corrections` untouched, for a payload of another version or size, a presence byte
+// other than 0 or 1, a value given for an absent boundary, or an anchor that is not -1 without
+// boundaries or not a sample of the recording with them.
+bool DecodeCorrections(QByteArrayView payload, int nSamples, BoundaryCorrections* corrections);

@@ -22,9 +22,12 @@ void CZM540Doc::DeleteContents() {
     // An empty document has no recording, and so no recording time or layout of one.
     m_header = EcgFileHeader{};
     m_bNewRecord = 1;
-    // Other programs' blocks belong to the recording; the details to the animal.
-    m_otherBlocks.clear();
+    // Other programs' blocks and the corrections belong to the recording; the details to the
+    // animal.
+    m_blocks.clear();
     m_nDetailsBlock = -1;
+    m_nCorrectionsBlock = -1;
+    m_corrections = BoundaryCorrections{};
     SetModifiedFlag(false);
     m_bHasFileName = false;
     SetPathName(QDir::current().filePath(QStringLiteral("Untitled")));
@@ -99,6 +102,14 @@ void CZM540Doc::SetDetails(const RecordingDetails& details) {
     if (details == m_details)
         return;
     m_details = details;
+    SetModifiedFlag();
+    UpdateAllViews();
+}
+
+void CZM540Doc::SetCorrections(const BoundaryCorrections& corrections) {
+    if (corrections == m_corrections)
+        return;
+    m_corrections = corrections;
     SetModifiedFlag();
     UpdateAllViews();
 }

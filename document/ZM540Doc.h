@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BoundaryCorrections.h"
 #include "Leads.h"
 #include "RecordingConstants.h"
 #include "RecordingDetails.h"
@@ -44,14 +45,15 @@ class CZM540Doc : public QObject {
 
     CZM540Doc(ProfileSettings& settings, Prompter& prompter, QObject* parent = nullptr);
 
-    // Clears the recording (not the mode, rhythm lead, cutoff, header or details) and re-titles
-    // the document "Untitled". Details entered before a recording are the new recording's.
+    // Clears the recording and its corrections (not the mode, rhythm lead, cutoff, header or
+    // details) and re-titles the document "Untitled". Details entered before a recording are the
+    // new recording's.
     void DeleteContents();
     // Clears the recording and its details.
     bool OnNewDocument();
-    // Reads a file, whose details (none when it has none) replace the document's. False when the
-    // file cannot be read at all; a file that is refused shows the format's message and leaves an
-    // empty "Untitled" document, which counts as opened.
+    // Reads a file, whose details and corrections (none when it has none) replace the
+    // document's. False when the file cannot be read at all; a file that is refused shows the
+    // format's message and leaves an empty "Untitled" document, which counts as opened.
     bool OnOpenDocument(const QString& path);
     // Writes the file atomically; false (with a message) when it could not be written, in
     // which case any existing file is left as it was.
@@ -79,6 +81,8 @@ class CZM540Doc : public QObject {
 
     // New details: the document is modified and the views show them, unless nothing changed.
     void SetDetails(const RecordingDetails& details);
+    // New corrections of the wave boundaries: the same.
+    void SetCorrections(const BoundaryCorrections& corrections);
 
     void CaptureRecord(int tail, int head);
     void ProcessRecord();
@@ -108,6 +112,9 @@ class CZM540Doc : public QObject {
     double m_dCutoff = 100.0;
     std::int32_t m_nRhythmLead = kLeadII;
     RecordingDetails m_details;
+    // Wave boundaries the user moved on the representative beat; none for a new recording. They
+    // are written with offsets rounded to a hundredth of a sample.
+    BoundaryCorrections m_corrections;
 
   signals:
     void updated();
@@ -125,11 +132,13 @@ class CZM540Doc : public QObject {
     Prompter& m_prompter;
     std::int32_t m_bModified = 0;
     // Kept from the file to be written back: the details' fields of ids this version does not
-    // know (they stay with the details), and every other well-formed block after the samples in
-    // file order, the details block going before m_otherBlocks[m_nDetailsBlock] (-1: last).
+    // know (they stay with the details), and every well-formed block after the samples in file
+    // order; those at m_nDetailsBlock and m_nCorrectionsBlock (-1: none) gave the details and
+    // the corrections and are written from the document again.
     QByteArray m_detailsUnknownFields;
-    std::vector<EcgFileBlock> m_otherBlocks;
+    std::vector<EcgFileBlock> m_blocks;
     int m_nDetailsBlock = -1;
+    int m_nCorrectionsBlock = -1;
     QString m_strPathName;
     bool m_bHasFileName = false;
 };

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "FileBlocks.h"
 
 #include "EcgFileFormat.h"
 #include "RecordingDetails.h"
@@ -11,70 +11,6 @@
 
 #include <functional>
 #include <iterator>
-
-namespace {
-
-// Bytes of the file's blocks and fields, spelt out here rather than by the program's encoder.
-QByteArray Le16(int v) {
-    QByteArray bytes(2, '\0');
-    bytes[0] = char(v & 0xFF);
-    bytes[1] = char((v >> 8) & 0xFF);
-    return bytes;
-}
-QByteArray Le32(quint32 v) {
-    return Le16(int(v & 0xFFFF)) + Le16(int(v >> 16));
-}
-QByteArray Block(const char* tag, const QByteArray& payload) {
-    return QByteArray(tag, 4) + Le32(quint32(payload.size())) + payload;
-}
-QByteArray Field(int id, const QByteArray& bytes) {
-    return QByteArray(1, char(id)) + Le16(int(bytes.size())) + bytes;
-}
-QByteArray Payload(int version, const QByteArray& fields) {
-    return Le16(version) + fields;
-}
-
-RecordingDetails Full(const QString& name) {
-    RecordingDetails d;
-    d.name = name;
-    d.species = Species::Horse;
-    d.breed = QStringLiteral("Haflinger");
-    d.sex = Sex::FemaleSpayed;
-    d.born = QDate(2016, 2, 29);
-    d.age = QStringLiteral("about 8");
-    d.weightKg = 412.75;
-    d.owner = QStringLiteral("Müller & Söhne");
-    d.caseNumber = QStringLiteral("C-2024/0815");
-    d.clinician = QStringLiteral("Dr. Ngā");
-    d.notes = QStringLiteral("Sedated.\nRecheck in 2 weeks.");
-    return d;
-}
-
-QByteArray Stored(CZM540Doc& doc) {
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(doc.Serialize(out, CZM540Doc::Archive::Store));
-    return bytes;
-}
-
-bool Loaded(CZM540Doc& doc, QByteArray bytes) {
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-    doc.DeleteContents();
-    return doc.Serialize(in, CZM540Doc::Archive::Load);
-}
-
-// A short monitoring recording saved without details: 48 + 12 bytes.
-struct SmallFile : DocFixture {
-    QByteArray base;
-    SmallFile() {
-        Record(false, 12, 7);
-        base = Stored(*doc);
-    }
-};
-
-} // namespace
 
 TEST(RecordingDetails, NamesAndEmptiness) {
     EXPECT_EQ(SpeciesText(Species::Dog), "Dog");

@@ -48,20 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The samples and everything before them are written back as read. Blocks after them are
-    // kept (the details re-encoded), a damaged remainder is not: nothing comes back when the
-    // input ended with the samples, and a second round writes the first round's bytes.
+    // kept (the details and corrections re-encoded), a damaged remainder is not: nothing comes
+    // back when the input ended with the samples, and a second round reads the same details and
+    // corrections and writes the first round's bytes.
     const QByteArray output = Stored(doc);
     const qsizetype samplesEnd = 48 + qsizetype(leads) * doc.m_nSamples;
     Check(output.size() >= samplesEnd);
     Check(std::memcmp(output.constData(), data, std::size_t(samplesEnd)) == 0);
     Check(qsizetype(size) > samplesEnd || output.size() == samplesEnd);
     const RecordingDetails details = doc.m_details;
+    const BoundaryCorrections corrections = doc.m_corrections;
     QByteArray again = output;
     QBuffer reread(&again);
     reread.open(QIODevice::ReadOnly);
     doc.DeleteContents();
     Check(doc.Serialize(reread, CZM540Doc::Archive::Load));
     Check(doc.m_details == details);
+    Check(doc.m_corrections == corrections);
     Check(Stored(doc) == output);
     return 0;
 }
