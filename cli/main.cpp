@@ -1,11 +1,13 @@
 // zm540vet-cli: reads ".vecg" recordings through the program's own document, prints their
 // header and details, exports their traces as CSV or writes them again as ".vecg", sets their
-// details, and draws their printed page as PDF, SVG or PNG.
+// details, draws their printed page as PDF, SVG or PNG, and measures their waves.
 #include "ChartScale.h"
 #include "ChoiceText.h"
 #include "CsvExport.h"
+#include "EcgAnalysis.h"
 #include "EdfExport.h"
 #include "Leads.h"
+#include "MeasureReport.h"
 #include "Measurements.h"
 #include "PageOutputs.h"
 #include "ProfileSettings.h"
@@ -132,12 +134,12 @@ struct DetailsOption {
 };
 constexpr DetailsOption kDetailsOptions[] = {
     {"name", "text", "details: the animal's name."},
-    {"species", "species", "details: dog, cat, horse or other."},
+    {"species", "species", "details and measure: dog, cat, horse or other."},
     {"breed", "text", "details: the breed."},
     {"sex", "sex", "details: male, female, male-neutered or female-spayed."},
     {"born", "date", "details: date of birth, YYYY-MM-DD."},
     {"age", "text", "details: the age as free text, for an unknown birth date."},
-    {"weight", "kg", "details: weight in kilograms."},
+    {"weight", "kg", "details and measure: weight in kilograms."},
     {"owner", "text", "details: the owner."},
     {"case", "text", "details: patient or case number."},
     {"clinician", "text", "details: the clinician."},
@@ -234,7 +236,8 @@ bool ApplyDetailsOptions(const QCommandLineParser& parser, RecordingDetails* d, 
 
 // zm540vet-cli details FILE [field options] -o OUT: a copy of FILE with the given fields set.
 int RunDetails(const QCommandLineParser& parser, const QString& inPath) {
-    for (const char* other : {"format", "cutoff", "raw", "mono", "colour", "paper", "settings"})
+    for (const char* other : {"format", "cutoff", "raw", "mono", "colour", "paper", "settings",
+                              "speed", "gain", "json"})
         if (parser.isSet(QLatin1String(other)))
             return Fail(QStringLiteral("details takes no --%1").arg(QLatin1String(other)));
     const QString outPath = parser.value(QStringLiteral("output"));
@@ -269,6 +272,49 @@ bool WriteOut(const QString& path, const QByteArray& bytes, QString* error) {
     if (!bWritten)
         *error = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
     return bWritten;
+}
+
+// zm540vet-cli measure FILE [--json] [--species ..] [--weight KG]: the recording's intervals and
+// amplitudes with its corrections, judged for the given species and weight or else the details'.
+int RunMeasure(const QCommandLineParser& parser, const QString& inPath) {
+    for (const char* other : {"output", "format", "cutoff", "raw", "mono", "colour", "paper",
+                              "settings", "speed", "gain"})
+        if (parser.isSet(QLatin1String(other)))
+            return Fail(QStringLiteral("measure takes no --%1").arg(QLatin1String(other)));
+    for (const DetailsOption& o : kDetailsOptions)
+        if (QLatin1String(o.name) != QLatin1String("species") &&
+            QLatin1String(o.name) != QLatin1String("weight") && parser.isSet(QLatin1String(o.name)))
+            return Fail(QStringLiteral("measure takes no --%1").arg(QLatin1String(o.name)));
+    // The options are checked before the file is read; an empty value means not known.
+    RecordingDetails given;
+    QString error;
+    if (!ApplyDetailsOptions(parser, &given, &error))
+        return Fail(error);
+
+    ProfileSettings settings;
+    StderrPrompter prompter(QStringLiteral("zm540vet-cli"));
+    prompter.SetContext(inPath);
+    auto doc = std::make_unique<CZM540Doc>(settings, prompter);
+    if (!doc->OnOpenDocument(inPath) || prompter.Failed())
+        return 1;
+    if (doc->m_nSamples <= 0)
+        return Fail(
+            QStringLiteral("%1: the recording holds no samples: there is nothing to measure")
+                .arg(inPath));
+    const Species species =
+        parser.isSet(QStringLiteral("species")) ? given.species : doc->m_details.species;
+    const std::optional<double> weightKg =
+        parser.isSet(QStringLiteral("weight")) ? given.weightKg : doc->m_details.weightKg;
+    const auto scratch = std::make_unique<MeasurementScratch>();
+    const auto analysis = std::make_unique<EcgAnalysis>();
+    AnalyseRecording(*doc, species, weightKg, *analysis, *scratch);
+
+    const QByteArray bytes = parser.isSet(QStringLiteral("json"))
+                                 ? MeasurementsJson(*analysis)
+                                 : MeasurementsText(*analysis, species, weightKg).toUtf8();
+    if (!WriteOut(QStringLiteral("-"), bytes, &error))
+        return Fail(QStringLiteral("standard output: %1").arg(error));
+    return 0;
 }
 
 } // namespace
@@ -312,12 +358,18 @@ int main(int argc, char* argv[]) {
             "..]\n"
             "       [--weight KG] [--owner ..] [--case ..] [--clinician ..] [--notes ..]\n"
             "                                write a copy with the given details set and the\n"
-            "                                others kept; an empty value clears a field")
+            "                                others kept; an empty value clears a field\n"
+            "  measure FILE [--json] [--species dog|cat|horse|other] [--weight KG]\n"
+            "                                measure the intervals and amplitudes, with the\n"
+            "                                boundaries moved by hand, and judge them against\n"
+            "                                the species' ranges; species and weight default\n"
+            "                                to the recording's details, an empty value means\n"
+            "                                not known; --json prints one JSON object")
             .arg(ChoicesInUsage(cutoffs), ChoicesInUsage(speeds), ChoicesInUsage(gains)));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("info, export, page or details"));
+                                 QStringLiteral("info, export, page, details or measure"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("a .vecg recording"));
     const QCommandLineOption outOption(
         {QStringLiteral("o"), QStringLiteral("output")},
@@ -350,8 +402,11 @@ int main(int argc, char* argv[]) {
         QStringLiteral("gain"),
         QStringLiteral("The page's gain: %1 mm/mV.").arg(ChoicesInWords(gains)),
         QStringLiteral("mm/mV"));
+    const QCommandLineOption jsonOption(
+        QStringLiteral("json"),
+        QStringLiteral("measure: print one JSON object (keys as documented)."));
     parser.addOptions({outOption, formatOption, cutoffOption, rawOption, monoOption, colourOption,
-                       paperOption, speedOption, gainOption, settingsOption});
+                       paperOption, speedOption, gainOption, settingsOption, jsonOption});
     for (const DetailsOption& o : kDetailsOptions)
         parser.addOption(QCommandLineOption(QLatin1String(o.name), QLatin1String(o.help),
                                             QLatin1String(o.value)));
@@ -374,9 +429,15 @@ int main(int argc, char* argv[]) {
     const QString inPath = args[1];
     if (command == QLatin1String("details"))
         return RunDetails(parser, inPath);
+    if (command == QLatin1String("measure"))
+        return RunMeasure(parser, inPath);
+    if (parser.isSet(jsonOption))
+        return Fail(QStringLiteral("--json applies to measure only"));
     for (const DetailsOption& o : kDetailsOptions)
         if (parser.isSet(QLatin1String(o.name)))
-            return Fail(QStringLiteral("--%1 applies to details only").arg(QLatin1String(o.name)));
+            return Fail(
+                QStringLiteral("--%1 applies to %2 only")
+                    .arg(QLatin1String(o.name), QString::fromLatin1(o.help).section(':', 0, 0)));
     const bool bExport = command == QLatin1String("export");
     const bool bPage = command == QLatin1String("page");
     if (!bExport && !bPage && command != QLatin1String("info"))

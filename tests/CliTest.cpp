@@ -1,3 +1,4 @@
+#include "CliRun.h"
 #include "TestSupport.h"
 
 #include <QDateTime>
@@ -17,20 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-struct CliRun {
-    int exitCode;
-    QString out, err;
-};
-
-CliRun Cli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(ZM540VET_CLI), args);
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 // The rows of a CSV export, without its header, as numbers.
 std::vector<std::vector<double>> CsvRows(const QString& path, QString* header) {
@@ -400,10 +387,10 @@ TEST(CliPage, PictureIsSvgWithTextAndA300DpiPng) {
             const CliRun r = Cli(QStringList{"page", in, "--settings", ini} + args);
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
             const SvgPage svg = ReadSvg(out);
-            // 290 x 170 mm in units of 0.01 mm.
+            // 290 x 200 mm in units of 0.01 mm: 170 mm and the measurements below the grid.
             EXPECT_EQ(svg.width, "290mm");
-            EXPECT_EQ(svg.height, "170mm");
-            EXPECT_EQ(svg.viewBox, "0 0 29000 17000");
+            EXPECT_EQ(svg.height, "200mm");
+            EXPECT_EQ(svg.viewBox, "0 0 29000 20000");
             for (const QString& text : t.texts)
                 EXPECT_TRUE(svg.texts.contains(text))
                     << text.toStdString() << " in " << svg.texts.join('|').toStdString();
@@ -416,8 +403,8 @@ TEST(CliPage, PictureIsSvgWithTextAndA300DpiPng) {
         EXPECT_EQ(reader.format(), "png");
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-        // 290 mm / 25.4 x 300 = 3425.2 and 170 mm / 25.4 x 300 = 2007.9 pixels, rounded.
-        EXPECT_EQ(image.size(), QSize(3425, 2008));
+        // 290 mm / 25.4 x 300 = 3425.2 and 200 mm / 25.4 x 300 = 2362.2 pixels, rounded.
+        EXPECT_EQ(image.size(), QSize(3425, 2362));
         // 300 dpi = 300 / 0.0254 = 11811.02 dots a metre.
         EXPECT_EQ(image.dotsPerMeterX(), 11811);
         EXPECT_EQ(image.dotsPerMeterY(), 11811);

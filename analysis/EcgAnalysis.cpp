@@ -1,0 +1,138 @@
+#include "EcgAnalysis.h"
+
+#include "Intervals.h"
+#include "ZM540Doc.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The dominant beat whose fiducial point lies nearest `sample`; -1 for none.
+int NearestDominant(const EcgDelineation& d, int sample) {
+    int best = -1;
+    for (int b = 0; b < d.nBeats; ++b)
+        if (d.dominant[std::size_t(b)] &&
+            (best < 0 || std::abs(d.fiducials[std::size_t(b)] - sample) <
+                             std::abs(d.fiducials[std::size_t(best)] - sample)))
+            best = b;
+    return best;
+}
+
+} // namespace
+
+std::optional<double>& BoundaryOf(WaveBoundary which, WaveBoundaries& bounds) {
+    switch (which) {
+    case WaveBoundary::POn:
+        return bounds.pOn;
+    case WaveBoundary::POff:
+        return bounds.pOff;
+    case WaveBoundary::QrsOn:
+        return bounds.qrsOn;
+    case WaveBoundary::QrsOff:
+        return bounds.qrsOff;
+    case WaveBoundary::TEnd:
+        break;
+    }
+    return bounds.tEnd;
+}
+
+std::optional<double> BoundaryOf(WaveBoundary which, const WaveBoundaries& bounds) {
+    return BoundaryOf(which, const_cast<WaveBoundaries&>(bounds));
+}
+
+unsigned BoundariesOf(Measure m) {
+    switch (m) {
+    case Measure::PDuration:
+    case Measure::PAmplitude:
+        return BoundaryBit(WaveBoundary::POn) | BoundaryBit(WaveBoundary::POff);
+    case Measure::Pr:
+        return BoundaryBit(WaveBoundary::POn) | BoundaryBit(WaveBoundary::QrsOn);
+    case Measure::Qrs:
+    case Measure::QAmplitude:
+    case Measure::RAmplitude:
+    case Measure::SAmplitude:
+        return BoundaryBit(WaveBoundary::QrsOn) | BoundaryBit(WaveBoundary::QrsOff);
+    case Measure::Qt:
+    case Measure::Qtc:
+        return BoundaryBit(WaveBoundary::QrsOn) | BoundaryBit(WaveBoundary::TEnd);
+    case Measure::St:
+        return BoundaryBit(WaveBoundary::QrsOff);
+    case Measure::TAmplitude:
+        return BoundaryBit(WaveBoundary::QrsOff) | BoundaryBit(WaveBoundary::TEnd);
+    case Measure::HeartRate:
+    case Measure::Rr:
+    case Measure::Axis:
+        break;
+    }
+    return 0;
+}
+
+bool IsEdited(const EcgAnalysis& analysis, Measure m) {
+    if (!ValueOf(analysis.values, analysis.judgement, m))
+        return false;
+    for (int i = 0; i < kWaveBoundaryCount; ++i)
+        if (analysis.edited[std::size_t(i)] && (BoundariesOf(m) & BoundaryBit(WaveBoundary(i))))
+            return true;
+    return false;
+}
+
+void AnalyseRecording(const CZM540Doc& doc, Species species, std::optional<double> weightKg,
+                      EcgAnalysis& out, MeasurementScratch& scratch) {
+    const TraceSet traces = RecordingTraces(doc);
+    const std::span<const int> beats = DetectBeats(traces, scratch);
+    DelineateTraces(traces, beats, out.delineation, scratch);
+    const EcgDelineation& d = out.delineation;
+
+    // The user's boundaries, kept as offsets from a beat's fiducial point, measured from the
+    // fiducial point that beat has now.
+    out.bounds = d.global;
+    out.edited = {};
+    const BoundaryCorrections& c = doc.m_corrections;
+    const int anchor = c.nAnchor >= 0 ? NearestDominant(d, c.nAnchor) : -1;
+    if (anchor >= 0)
+        for (int i = 0; i < kWaveBoundaryCount; ++i)
+            if (const std::optional<double>& offset = c.offsets[std::size_t(i)]) {
+                BoundaryOf(WaveBoundary(i), out.bounds) =
+                    *offset + double(c.nAnchor - d.fiducials[std::size_t(anchor)]);
+                out.edited[std::size_t(i)] = true;
+            }
+
+    out.values =
+        IntervalsAndAmplitudes(d, out.bounds, doc.m_bTwelveLead ? kLeadI : doc.RhythmLead());
+    // The rate and axis as the status bar gives them.
+    out.values.rateBpm = HeartRateOfBeats(beats);
+    out.values.rrMs.reset();
+    if (out.values.rateBpm)
+        out.values.rrMs = 60000.0 / *out.values.rateBpm;
+    out.values.axisDeg.reset();
+    if (doc.m_bTwelveLead)
+        out.values.axisDeg = MeanElectricalAxis(traces.leads[kLeadI], traces.leads[kLeadaVF],
+                                                traces.nSamples, beats);
+    out.judgement = JudgeValues(out.values, species, weightKg);
+}
+
+void AnalyseRecording(const CZM540Doc& doc, EcgAnalysis& out, MeasurementScratch& scratch) {
+    AnalyseRecording(doc, doc.m_details.species, doc.m_details.weightKg, out, scratch);
+}
+
+BoundaryCorrections MoveBoundary(const EcgAnalysis& analysis,
+                                 const BoundaryCorrections& corrections, WaveBoundary which,
+                                 std::optional<double> fromFiducial) {
+    const EcgDelineation& d = analysis.delineation;
+    BoundaryCorrections c = corrections;
+    int anchor = c.nAnchor >= 0 ? NearestDominant(d, c.nAnchor) : -1;
+    if (anchor < 0) {
+        anchor = NearestDominant(d, 0);
+        if (anchor < 0)
+            return corrections;
+        c = {};
+        c.nAnchor = d.fiducials[std::size_t(anchor)];
+    }
+    std::optional<double>& offset = c.offsets[std::size_t(which)];
+    offset.reset();
+    if (fromFiducial)
+        offset = *fromFiducial + double(d.fiducials[std::size_t(anchor)] - c.nAnchor);
+    if (c.IsEmpty())
+        c = {};
+    return c;
+}
