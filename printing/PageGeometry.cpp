@@ -12,8 +12,8 @@ int PointsToUnits(int tenthsOfPoint, int dpi) {
 } // namespace
 
 PageUnits PrinterUnits(int dpiX, int dpiY) {
-    return {dpiX * kCmPerInch, dpiY * kCmPerInch, dpiX, PointsToUnits(180, dpiY),
-            PointsToUnits(80, dpiY)};
+    return {dpiX * kCmPerInch,        dpiY * kCmPerInch,       dpiX,
+            PointsToUnits(180, dpiY), PointsToUnits(80, dpiY), PointsToUnits(70, dpiY)};
 }
 
 PageUnits PictureUnits() {

@@ -16,9 +16,11 @@ struct PageUnits {
     int nPenBase = 20;      // device units per inch for pen widths
     int nMarkCell = 800;    // height of the mark's cell
     int nLabelHeight = 300; // character height of the labels and captions
+    int nBlockHeight = 250; // character height of the measurements below the grid
 };
 
-// A printer (or its preview) at its resolution: 18-point mark, 8-point labels.
+// A printer (or its preview) at its resolution: 18-point mark, 8-point labels, 7-point
+// measurements.
 PageUnits PrinterUnits(int dpiX, int dpiY);
 // The picture: 0.01 mm units, every pen one unit wide.
 PageUnits PictureUnits();

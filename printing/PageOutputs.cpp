@@ -15,9 +15,11 @@
 
 namespace {
 
-// The picture: 290 mm by 170 mm, 0.01 mm a unit.
+// The picture: 290 mm by 170 mm, 0.01 mm a unit; 200 mm high with the measurements, whose
+// last line lies at 195 mm.
 constexpr int kPictureWidth = 29000;
 constexpr int kPictureHeight = 17000;
+constexpr int kMeasuredPictureHeight = 20000;
 constexpr int kPictureDpi = 2540;
 constexpr int kRasterDpi = 300;
 constexpr int kPageDpi = 1200;
@@ -27,10 +29,14 @@ constexpr int kPageDpi = 1200;
 // is whole points.)
 constexpr double kSheetMarginPt = 15.0;
 
-QPageLayout PictureLayout() {
-    return QPageLayout(
-        QPageSize(QSizeF(290.0, 170.0), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-        QPageLayout::Portrait, QMarginsF());
+int PictureHeight(const PageDrawer& draw) {
+    return draw.HasMeasurements() ? kMeasuredPictureHeight : kPictureHeight;
+}
+
+QPageLayout PictureLayout(int height) {
+    return QPageLayout(QPageSize(QSizeF(kPictureWidth / 100.0, height / 100.0),
+                                 QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF());
 }
 
 // The drawing on a PDF of `layout`, its origin at the layout's margins less `shift` units; with
@@ -87,10 +93,11 @@ QByteArray ForEveryReader(const QByteArray& source) {
 QByteArray PictureSvg(const PageDrawer& draw) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    const int height = PictureHeight(draw);
     QSvgGenerator svg;
     svg.setOutputDevice(&buffer);
-    svg.setSize(QSize(kPictureWidth, kPictureHeight));
-    svg.setViewBox(QRect(0, 0, kPictureWidth, kPictureHeight));
+    svg.setSize(QSize(kPictureWidth, height));
+    svg.setViewBox(QRect(0, 0, kPictureWidth, height));
     svg.setResolution(kPictureDpi);
     svg.setTitle(QStringLiteral("ECG"));
     svg.setDescription(QStringLiteral("ZM540 Vet"));
@@ -106,7 +113,7 @@ QByteArray PictureSvg(const PageDrawer& draw) {
 }
 
 QByteArray PicturePdf(const PageDrawer& draw) {
-    return PdfOf(PictureLayout(), kPictureDpi, draw, nullptr);
+    return PdfOf(PictureLayout(PictureHeight(draw)), kPictureDpi, draw, nullptr);
 }
 
 QPicture PictureRecording(const PageDrawer& draw) {
@@ -118,21 +125,24 @@ QPicture PictureRecording(const PageDrawer& draw) {
             draw(dc, nullptr);
         }
         painter.end();
+        // The picture's frame, whatever its drawing reaches.
+        picture.setBoundingRect(QRect(0, 0, kPictureWidth, PictureHeight(draw)));
     }
     return picture;
 }
 
 QImage PictureImage(const QPicture& picture) {
-    // Each side at 300 dpi, rounded to the nearest pixel.
-    const int w = int(std::lround(kPictureWidth / 2540.0 * kRasterDpi));
-    const int h = int(std::lround(kPictureHeight / 2540.0 * kRasterDpi));
     if (picture.isNull())
         return QImage();
+    // Each side at 300 dpi, rounded to the nearest pixel.
+    const QRect frame = picture.boundingRect();
+    const int w = int(std::lround(frame.width() / 2540.0 * kRasterDpi));
+    const int h = int(std::lround(frame.height() / 2540.0 * kRasterDpi));
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        painter.scale(double(w) / kPictureWidth, double(h) / kPictureHeight);
+        painter.scale(double(w) / frame.width(), double(h) / frame.height());
         painter.drawPicture(0, 0, picture);
     }
     // Only now: a picture is played back scaled to the resolution of the image it lands on.

@@ -10,7 +10,8 @@
 // Every output of the printed page is a thin wrapper around one PageDrawer.
 
 // The picture that Copy places on the clipboard and that exports as SVG or PNG: 290 mm by
-// 170 mm in units of 0.01 mm. Empty when it could not be made.
+// 170 mm in units of 0.01 mm, or 200 mm high where the page has measurements below its grid.
+// Empty when it could not be made.
 // Its thinnest lines are one pixel wide in readers that know SVG's non-scaling strokes; the
 // others (librsvg among them) would draw them 0.01 mm wide, that is not at all, and draw them
 // one 300 dpi pixel wide instead.
@@ -18,7 +19,8 @@ QByteArray PictureSvg(const PageDrawer& draw);
 QByteArray PicturePdf(const PageDrawer& draw);
 // The picture kept as drawing commands, to be made into an image later.
 QPicture PictureRecording(const PageDrawer& draw);
-// The picture as a 300 dpi image (3425 by 2008 pixels) on white, every thin line one pixel.
+// The picture as a 300 dpi image (3425 by 2008 pixels, or 2362 high) on white, every thin
+// line one pixel.
 QImage PictureImage(const QPicture& picture);
 QByteArray PngOf(const QImage& image);
 

@@ -1,6 +1,8 @@
 #include "PrintedPage.h"
 
+#include "EcgAnalysis.h"
 #include "EcgBackground.h"
+#include "MeasurementBlock.h"
 #include "Measurements.h"
 #include "RecordingDetails.h"
 #include "TraceDrawing.h"
@@ -106,6 +108,34 @@ void DrawDetailsBand(Canvas& dc, const PageGeometry& g, const CZM540Doc& doc) {
     dc.TextOut(g.grid.left, g.T - g.cy(0.1), lines[1]);
 }
 
+std::unique_ptr<EcgAnalysis> AnalyseDocument(const CZM540Doc& doc) {
+    auto analysis = std::make_unique<EcgAnalysis>();
+    if (doc.m_nSamples > 0) {
+        const auto scratch = std::make_unique<MeasurementScratch>();
+        AnalyseRecording(doc, *analysis, *scratch);
+    }
+    return analysis;
+}
+
+// The measurements below the first page's grid, with the ranges of the recording's species and
+// weight; nothing where nothing was measured.
+void DrawMeasurements(Canvas& dc, const PageGeometry& g, const PageRequest& page, int nPage) {
+    if (nPage != 0)
+        return;
+    std::unique_ptr<EcgAnalysis> own;
+    const EcgAnalysis* analysis = page.pAnalysis;
+    if (!analysis) {
+        own = AnalyseDocument(page.doc);
+        analysis = own.get();
+    }
+    if (!HasMeasurements(*analysis))
+        return;
+    const PrintStyle& st = page.style;
+    const PrintLine rule{PenStyle::Solid, 0.25};
+    DrawMeasurementBlock(dc, g, *analysis, page.doc.m_details.species, page.doc.m_details.weightKg,
+                         st.crTrace, PenOf(g, rule, st.crTrace, page.bPrintPreview));
+}
+
 } // namespace
 
 void PrintTwelveLeadPage(Canvas& dc, const PageRequest& page) {
@@ -139,6 +169,7 @@ void PrintTwelveLeadPage(Canvas& dc, const PageRequest& page) {
               doc.m_leadTrace[std::size_t(doc.RhythmLead())].data() + (N - nRhythm), nRhythm);
     DrawFootTexts(dc, g, doc, c);
     DrawDetailsBand(dc, g, doc);
+    DrawMeasurements(dc, g, page, 0);
 }
 
 void PrintMonitorPage(Canvas& dc, const PageRequest& page) {
@@ -180,6 +211,7 @@ void PrintMonitorPage(Canvas& dc, const PageRequest& page) {
     }
     DrawRecordedText(dc, g, doc);
     DrawDetailsBand(dc, g, doc);
+    DrawMeasurements(dc, g, page, nPage);
 }
 
 int PageCount(const CZM540Doc& doc, bool bTwelveLead, const ChartScale& scale) {
@@ -198,13 +230,19 @@ void DrawPage(Canvas& dc, const PageRequest& page, bool bTwelveLead) {
         PrintMonitorPage(dc, page);
 }
 
+bool PageHasMeasurements(const CZM540Doc& doc) {
+    return HasMeasurements(*AnalyseDocument(doc));
+}
+
 PageDrawer DocumentPage(const CZM540Doc& doc, const PrintStyle& style) {
-    return [&doc, style](Canvas& dc, const PrintInfo* pInfo) {
-        const PageUnits units =
-            pInfo ? PrinterUnits(pInfo->nLogPixelsX, pInfo->nLogPixelsY) : PictureUnits();
-        DrawPage(dc, {doc, style, units, pInfo && pInfo->bPreview, pInfo ? pInfo->nPage : 0},
-                 doc.m_bTwelveLead != 0);
-    };
+    return {[&doc, style](Canvas& dc, const PrintInfo* pInfo) {
+                const PageUnits units =
+                    pInfo ? PrinterUnits(pInfo->nLogPixelsX, pInfo->nLogPixelsY) : PictureUnits();
+                DrawPage(dc,
+                         {doc, style, units, pInfo && pInfo->bPreview, pInfo ? pInfo->nPage : 0},
+                         doc.m_bTwelveLead != 0);
+            },
+            [&doc] { return PageHasMeasurements(doc); }};
 }
 
 void DrawCalibrationPulse(Canvas& dc, const PageGeometry& g, int x, int y, double h) {

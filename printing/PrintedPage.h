@@ -10,6 +10,7 @@
 #include <functional>
 
 class CZM540Doc;
+struct EcgAnalysis;
 struct EcgMeasurements;
 
 // What a printer run tells the page: the output's resolution and whether it is a preview.
@@ -28,6 +29,9 @@ struct PageRequest {
     PageUnits units;
     bool bPrintPreview = false; // a preview shows a dot grid's dots as single pixels
     int nPage = 0;              // from 0, of PageCount's pages
+    // The measurements printed below the first page's grid; none: the document's, analysed
+    // with its corrections for the species and weight of its details as the page is drawn.
+    const EcgAnalysis* pAnalysis = nullptr;
 };
 
 // How many pages the recording needs in the layout `bTwelveLead` at `scale`: one, except for a
@@ -36,16 +40,26 @@ struct PageRequest {
 int PageCount(const CZM540Doc& doc, bool bTwelveLead, const ChartScale& scale);
 
 // The 12-lead page: the last 5 s of the six limb leads in two columns, the last 10 s of the
-// rhythm lead below them, calibration pulses, labels and captions on a 26 cm by 16 cm grid.
+// rhythm lead below them, calibration pulses, labels and captions on a 26 cm by 16 cm grid,
+// and the measurements below it (MeasurementBlock.h) where anything was measured.
 void PrintTwelveLeadPage(Canvas& dc, const PageRequest& page);
 // The monitoring page: the monitored lead in lines of 10 s (5 s at 50 mm/s), one below the
 // other, five to a page; where there are more pages, each says which it is and what span of the
-// recording it shows.
+// recording it shows. The first page has the measurements below its grid, as the 12-lead page.
 void PrintMonitorPage(Canvas& dc, const PageRequest& page);
 // The page of the layout `bTwelveLead`.
 void DrawPage(Canvas& dc, const PageRequest& page, bool bTwelveLead);
-// Draws a page on a canvas, for a printer (PrintInfo) or the picture (none).
-using PageDrawer = std::function<void(Canvas& dc, const PrintInfo* pInfo)>;
+// Whether the document's page has measurements below its grid.
+bool PageHasMeasurements(const CZM540Doc& doc);
+// Draws a page on a canvas, for a printer (PrintInfo) or the picture (none), and says whether
+// its first page has measurements below the grid, for which the picture is taller.
+struct PageDrawer {
+    std::function<void(Canvas& dc, const PrintInfo* pInfo)> draw;
+    std::function<bool()> hasMeasurements; // none: it has none
+
+    void operator()(Canvas& dc, const PrintInfo* pInfo) const { draw(dc, pInfo); }
+    bool HasMeasurements() const { return hasMeasurements && hasMeasurements(); }
+};
 // The document's page in the layout of its own mode, with `style`; a preview's dots are pixels.
 PageDrawer DocumentPage(const CZM540Doc& doc, const PrintStyle& style);
 // A 1 mm lead-in, a pulse h cm high and 2 mm wide, and a 1 mm tail, from (x, y) on the baseline.

@@ -10,14 +10,15 @@
 #include <QGuiApplication>
 
 PageDrawer ViewPage(const CZM540View& view, const ProfileSettings& settings) {
-    return [&view, &settings](Canvas& dc, const PrintInfo* pInfo) {
-        const PageUnits units =
-            pInfo ? PrinterUnits(pInfo->nLogPixelsX, pInfo->nLogPixelsY) : PictureUnits();
-        DrawPage(dc,
-                 {view.GetDocument(), ReadPrintStyle(settings), units, pInfo && pInfo->bPreview,
-                  pInfo ? pInfo->nPage : 0},
-                 view.ViewTwelveLead());
-    };
+    return {[&view, &settings](Canvas& dc, const PrintInfo* pInfo) {
+                const PageUnits units =
+                    pInfo ? PrinterUnits(pInfo->nLogPixelsX, pInfo->nLogPixelsY) : PictureUnits();
+                DrawPage(dc,
+                         {view.GetDocument(), ReadPrintStyle(settings), units,
+                          pInfo && pInfo->bPreview, pInfo ? pInfo->nPage : 0},
+                         view.ViewTwelveLead());
+            },
+            [&view] { return PageHasMeasurements(view.GetDocument()); }};
 }
 
 int ViewPageCount(const CZM540View& view, const ProfileSettings& settings) {
@@ -26,7 +27,10 @@ int ViewPageCount(const CZM540View& view, const ProfileSettings& settings) {
 
 void CopyPagePicture(const CZM540View& view, const ProfileSettings& settings) {
     const PageDrawer print = ViewPage(view, settings);
-    const PageDrawer page = [&print](Canvas& dc, const PrintInfo*) { print(dc, nullptr); };
+    // Measured once for the three forms.
+    const bool bMeasured = print.HasMeasurements();
+    const PageDrawer page{[&print](Canvas& dc, const PrintInfo*) { print(dc, nullptr); },
+                          [bMeasured] { return bMeasured; }};
     QByteArray svg = PictureSvg(page);
     QByteArray pdf = svg.isEmpty() ? QByteArray() : PicturePdf(page);
     QPicture picture = pdf.isEmpty() ? QPicture() : PictureRecording(page);

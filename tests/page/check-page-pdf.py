@@ -11,7 +11,8 @@ pulses' corners; and every vertex of every trace strip, x from the strip rule
 and y from the exported trace. Positions are compared to the device unit, in
 the page's own units: the page stands where a printer with 15-point (250 unit)
 margins puts it, moved left on a sheet too narrow for it (Letter). Nothing,
-line or text, comes closer than 5 mm to an edge of the sheet.
+line or text, comes closer than 5 mm to an edge of the sheet; the measurements
+stand below the grid, with the clinician's "Interpretation:" and "Signed:".
 Exits 1 with one message per fault, 77 when PyMuPDF is missing.
 """
 import collections
@@ -211,6 +212,19 @@ def main():
         if not inside.contains(box):
             checker.fault("%s lies closer than 5 mm to the sheet's edge %s" % (box, sheet))
             break
+
+    # The measurements below the grid: no word across the grid's bottom edge (half a point
+    # allowed for the fonts' boxes), and the clinician's lines among the words below it.
+    bottom = (MARGIN + g.bottom) / UNITS_PER_PT
+    below = []
+    for word in doc[0].get_text("words"):
+        if word[1] < bottom - 0.5 and word[3] > bottom + 0.5:
+            checker.fault("%r crosses the grid's bottom edge" % word[4])
+        elif word[1] > bottom:
+            below.append(word[4].split()[0])
+    for label in ("Interpretation:", "Signed:"):
+        if label not in below:
+            checker.fault("no %r below the grid" % label)
 
     # The default colour page: minor lines hairlines in #ffcece, majors 1/4 point (4 units,
     # trunc(1200 x 0.25 / 72)) in #ff8000, traces and pulses 1/2 point (8 units) in black.
