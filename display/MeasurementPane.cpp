@@ -1,58 +1,45 @@
 #include "MeasurementPane.h"
 
-#include "Measurements.h"
-#include "RecordingSession.h"
+#include "EcgAnalysis.h"
+#include "RecordingAnalysis.h"
 #include "ZM540Doc.h"
 
-CMeasurementPane::CMeasurementPane(const CZM540Doc& doc, const CRecordingSession& session,
+CMeasurementPane::CMeasurementPane(const CZM540Doc& doc, const CRecordingAnalysis& analysis,
                                    QWidget* parent)
-    : QLabel(parent), m_doc(doc), m_session(session),
-      m_pScratch(std::make_unique<MeasurementScratch>()) {
+    : QLabel(parent), m_doc(doc), m_analysis(analysis) {
     setContentsMargins(2, 0, 2, 0);
-    m_liveRateTimer.setInterval(1000);
-    connect(&m_liveRateTimer, &QTimer::timeout, this, &CMeasurementPane::Refresh);
-    connect(&doc, &CZM540Doc::updated, this, &CMeasurementPane::Refresh);
-    connect(&session, &CRecordingSession::stateChanged, this,
-            &CMeasurementPane::OnSessionStateChanged);
-}
-
-CMeasurementPane::~CMeasurementPane() = default;
-
-void CMeasurementPane::OnSessionStateChanged() {
-    const bool bAcquiring = m_session.IsAcquiring();
-    if (bAcquiring == m_bWasAcquiring)
-        return;
-    m_bWasAcquiring = bAcquiring;
-    if (bAcquiring)
-        m_liveRateTimer.start();
-    else
-        m_liveRateTimer.stop();
+    connect(&analysis, &CRecordingAnalysis::changed, this, &CMeasurementPane::Refresh);
+    connect(&analysis, &CRecordingAnalysis::liveRateChanged, this, &CMeasurementPane::Refresh);
     Refresh();
 }
 
 void CMeasurementPane::Refresh() {
     // A running session shows the rate of its last 10 s; a recording its rate and axis; an
     // empty window nothing.
-    const bool bLive = m_session.IsAcquiring();
-    if (!bLive && m_doc.m_nSamples == 0) {
+    const bool bLive = m_analysis.IsLive();
+    if (!bLive && !m_analysis.HoldsRecording()) {
         clear();
         return;
     }
-    EcgMeasurements m;
-    if (bLive) {
-        const AcquisitionState& state = m_session.State();
-        m.rateBpm = LiveHeartRate(m_doc, state.m_nHead, state.m_nFill, *m_pScratch);
-    } else {
-        m = MeasureRecording(m_doc, *m_pScratch);
-    }
     const Species species = m_doc.m_details.species;
+    // The live rate is judged as a recording's is: on the value shown.
+    EcgValues live;
+    live.rateBpm = m_analysis.LiveRate();
+    const EcgAnalysis& a = m_analysis.Analysis();
+    const std::optional<double> rate = bLive ? live.rateBpm : a.values.rateBpm;
+    const QString mark =
+        bLive ? FlagMark(JudgeValues(live, species, m_doc.m_details.weightKg), Measure::HeartRate)
+              : FlagMark(a.judgement, Measure::HeartRate);
+
     const auto withRange = [](QString text, const QString& range) {
         return range.isEmpty() ? text : text + QStringLiteral(" (%1)").arg(range);
     };
-    QString text =
-        QStringLiteral("Heart rate: ") + withRange(RateText(m.rateBpm), RateRangeText(species));
+    QString rateText = RateText(rate);
+    if (!mark.isEmpty())
+        rateText += QLatin1Char(' ') + mark;
+    QString text = QStringLiteral("Heart rate: ") + withRange(rateText, RateRangeText(species));
     if (m_doc.m_bTwelveLead && !bLive)
-        text +=
-            QStringLiteral("   Axis: ") + withRange(AxisText(m.axisDeg), AxisRangeText(species));
+        text += QStringLiteral("   Axis: ") +
+                withRange(AxisText(a.values.axisDeg), AxisRangeText(species));
     setText(text);
 }

@@ -1,33 +1,24 @@
 #pragma once
 
 #include <QLabel>
-#include <QTimer>
 
-#include <memory>
-
-class CRecordingSession;
+class CRecordingAnalysis;
 class CZM540Doc;
-struct MeasurementScratch;
 
 // The status bar's heart rate and axis: a recording's rate and (12-lead) axis with the species'
 // resting ranges, a running session's rate of its last 10 s once a second, nothing for an empty
-// window. It follows the document's updates and the session's starts and stops by itself.
+// window. A rate outside the species' range carries the mark "↑" or "↓". It shows what the
+// window's analysis holds and follows it by itself.
 class CMeasurementPane : public QLabel {
     Q_OBJECT
   public:
-    CMeasurementPane(const CZM540Doc& doc, const CRecordingSession& session,
+    CMeasurementPane(const CZM540Doc& doc, const CRecordingAnalysis& analysis,
                      QWidget* parent = nullptr);
-    ~CMeasurementPane() override;
 
-    // Measures again and shows the result.
+    // Shows what the analysis holds now.
     void Refresh();
 
   private:
-    void OnSessionStateChanged();
-
     const CZM540Doc& m_doc;
-    const CRecordingSession& m_session;
-    std::unique_ptr<MeasurementScratch> m_pScratch;
-    QTimer m_liveRateTimer;
-    bool m_bWasAcquiring = false;
+    const CRecordingAnalysis& m_analysis;
 };

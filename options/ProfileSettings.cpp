@@ -83,6 +83,7 @@ std::vector<ProfileEntry> ProfileEntries(ProfileSettings& s) {
         {"Print", "ColorMinorSize", &s.MinorSize[kColour], 1},
         {"Print", "ColorTraceStyle", &s.TraceStyle[kColour], 0},
         {"Print", "ColorTraceSize", &s.TraceSize[kColour], 2},
+        {"Window", "MeasurementPanel", &s.MeasurementPanel, 1},
     };
 }
 

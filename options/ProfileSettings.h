@@ -61,6 +61,7 @@ struct ProfileSettings {
     PrintPair MinorSize;
     PrintPair TraceStyle;
     PrintPair TraceSize;
+    std::int32_t MeasurementPanel; // the window's measurements panel shown (1) or hidden (0)
     SchemeTable schemes = DefaultSchemeTable();
 
     SchemeColours& UserScheme() { return schemes[kUserScheme]; }

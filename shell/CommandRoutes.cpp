@@ -16,7 +16,7 @@ namespace {
 using T = const CommandTargets&;
 
 // clang-format off
-constexpr std::array<CommandRoute, 30> kRoutes = {{
+constexpr std::array<CommandRoute, 31> kRoutes = {{
     {ID_FILE_NEW,            [](T t) { t.frame.OnFileNew(); }},
     {ID_FILE_OPEN,           [](T t) { if (t.pApp) t.pApp->OnFileOpen(); }},
     {ID_FILE_SAVE,           [](T t) { t.frame.OnFileSave(); }},
@@ -37,6 +37,7 @@ constexpr std::array<CommandRoute, 30> kRoutes = {{
     {ID_APP_EXIT,            [](T t) { t.frame.close(); }},
     {ID_VIEW_TOOLBAR,        [](T t) { t.frame.ToolBar()->setVisible(t.frame.Action(ID_VIEW_TOOLBAR)->isChecked()); }},
     {ID_VIEW_STATUS_BAR,     [](T t) { t.frame.statusBar()->setVisible(t.frame.Action(ID_VIEW_STATUS_BAR)->isChecked()); }},
+    {ID_VIEW_MEASUREMENTS,   [](T t) { t.frame.ShowMeasurements(t.frame.Action(ID_VIEW_MEASUREMENTS)->isChecked()); }},
     {ID_OPTIONS,             [](T t) { t.frame.DoOptionsSheet(); }},
     {ID_VIEW_SPEED_25,       [](T t) { t.frame.OnChartScale(ID_VIEW_SPEED_25); }},
     {ID_VIEW_SPEED_50,       [](T t) { t.frame.OnChartScale(ID_VIEW_SPEED_50); }},

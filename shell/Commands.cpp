@@ -9,7 +9,7 @@
 namespace {
 
 // clang-format off
-constexpr std::array<CommandInfo, 38> kCommands = {{
+constexpr std::array<CommandInfo, 39> kCommands = {{
     {ID_FILE_NEW, "&New\tCtrl+N", "Ctrl+N",
      "Clears all memory and ready for a new ECG", "New ECG", ":/icons/new.svg", false},
     {ID_FILE_OPEN, "&Open...\tCtrl+O", "Ctrl+O",
@@ -58,6 +58,8 @@ constexpr std::array<CommandInfo, 38> kCommands = {{
      "Show or hide the toolbar", "Toggle ToolBar", nullptr, true},
     {ID_VIEW_STATUS_BAR, "&Status Bar", "",
      "Show or hide the status bar", "Toggle StatusBar", nullptr, true},
+    {ID_VIEW_MEASUREMENTS, "&Measurements", "",
+     "Show or hide the measurements panel", "Toggle Measurements", nullptr, true},
     {ID_VIEW_SPEED_25, "25 mm/&s", "", "Draw and print at 25 mm/s", "25 mm/s", nullptr, true},
     {ID_VIEW_SPEED_50, "50 mm/s", "",
      "Draw and print at 50 mm/s, for narrow complexes and fast rates", "50 mm/s", nullptr, true},
@@ -97,8 +99,8 @@ const MenuLayout kMainMenu[] = {
     {"&Edit",
      {ID_EDIT_UNDO, kSeparator, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, kSeparator, ID_OPTIONS}},
     {"&View",
-     {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, kSeparator, ID_VIEW_SPEED_25, ID_VIEW_SPEED_50,
-      kSeparator, ID_VIEW_GAIN_5, ID_VIEW_GAIN_10, ID_VIEW_GAIN_20}},
+     {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_MEASUREMENTS, kSeparator, ID_VIEW_SPEED_25,
+      ID_VIEW_SPEED_50, kSeparator, ID_VIEW_GAIN_5, ID_VIEW_GAIN_10, ID_VIEW_GAIN_20}},
     {"&Help", {ID_HELP, kSeparator, ID_APP_ABOUT}},
 };
 // In place, merged with the other program's menus, which go in the empty groups.
@@ -114,7 +116,7 @@ const MenuLayout kOpenedMenu[] = {
      {ID_FILE_UPDATE, ID_FILE_SAVE_COPY_AS, ID_FILE_DETAILS, kSeparator, ID_FILE_PRINT,
       ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, kSeparator, ID_APP_EXIT}},
     {"&Edit", {ID_EDIT_UNDO, kSeparator, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}},
-    {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}},
+    {"&View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_MEASUREMENTS}},
     {"&Help", {ID_HELP, kSeparator, ID_APP_ABOUT}},
 };
 

@@ -9,16 +9,21 @@
 #include "DetailsDlg.h"
 #include "Leads.h"
 #include "MeasurementPane.h"
+#include "MeasurementPanel.h"
+#include "ProfileSettings.h"
+#include "RecordingAnalysis.h"
 #include "SplashWnd.h"
 #include "UserGuideDlg.h"
 #include "ZM540Doc.h"
 #include "ZM540View.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QScreen>
@@ -86,11 +91,13 @@ CMainFrame::CMainFrame(CZM540Doc& doc, ProfileSettings& settings, Prompter& prom
     m_pView = new CZM540View(doc, settings, lines, this);
     m_pView->Session().SetRunPort(run);
     setCentralWidget(m_pView);
+    m_pAnalysis = std::make_unique<CRecordingAnalysis>(doc, m_pView->Session());
     CreateActions();
     CreateMenus();
     CreateToolBar();
     CreateRecordBar();
     CreateStatusBar();
+    CreateMeasurementPanel();
     // Another program's recording is not replaced by a dropped one.
     setAcceptDrops(m_mode == FrameMode::Main);
 
@@ -109,6 +116,9 @@ CMainFrame::CMainFrame(CZM540Doc& doc, ProfileSettings& settings, Prompter& prom
 CMainFrame::~CMainFrame() {
     // The view outlives this part of the window: stop a session while the bars still exist.
     m_pView->OnDestroy();
+    // The panel and the pane read the analysis, which goes before the window's children.
+    delete m_pMeasurementDock;
+    delete m_pMeasurePane;
 }
 
 void CMainFrame::CreateActions() {
@@ -247,6 +257,10 @@ void CMainFrame::showEvent(QShowEvent* event) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pMeasurementDock && event->type() == QEvent::Close) {
+        m_settings.MeasurementPanel = 0;
+        RequestCommandUpdate();
+    }
     // A bar button's prompt would stay after the pointer has left it; the session's own text
     // comes back instead.
     if (event->type() == QEvent::Leave && qobject_cast<QToolButton*>(watched))
@@ -262,13 +276,47 @@ void CMainFrame::CreateStatusBar() {
     m_pSessionPane->setContentsMargins(2, 0, 2, 0);
     m_pSessionPane->hide();
     statusBar()->addPermanentWidget(m_pSessionPane);
-    m_pMeasurePane = new CMeasurementPane(m_doc, m_pView->Session());
+    m_pMeasurePane = new CMeasurementPane(m_doc, *m_pAnalysis);
     statusBar()->addPermanentWidget(m_pMeasurePane);
     m_pScalePane = new QLabel;
     m_pScalePane->setContentsMargins(2, 0, 2, 0);
     statusBar()->addPermanentWidget(m_pScalePane);
     m_sessionClock.setInterval(1000);
     connect(&m_sessionClock, &QTimer::timeout, this, &CMainFrame::UpdateSessionPane);
+}
+
+void CMainFrame::CreateMeasurementPanel() {
+    m_pMeasurementPanel = new CMeasurementPanel(m_doc, *m_pAnalysis);
+    m_pMeasurementDock = new QDockWidget(QStringLiteral("Measurements"), this);
+    m_pMeasurementDock->setObjectName(QStringLiteral("MeasurementsDock"));
+    m_pMeasurementDock->setFeatures(QDockWidget::DockWidgetClosable);
+    m_pMeasurementDock->setAllowedAreas(Qt::RightDockWidgetArea);
+    m_pMeasurementDock->setWidget(m_pMeasurementPanel);
+    addDockWidget(Qt::RightDockWidgetArea, m_pMeasurementDock);
+    // View > Measurements shows and hides it and keeps the choice; the bars' menu stays as it
+    // was, and the panel's own close button counts as the menu's (eventFilter).
+    m_pMeasurementDock->toggleViewAction()->setVisible(false);
+    m_pMeasurementDock->installEventFilter(this);
+    m_pMeasurementDock->setVisible(m_settings.MeasurementPanel != 0);
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    QMenu* menu = QMainWindow::createPopupMenu();
+    if (!menu)
+        return nullptr;
+    // Qt lists the panel's hidden item with a separator before the bars'.
+    for (QAction* a : menu->actions()) {
+        if (a->isVisible() && !a->isSeparator())
+            break;
+        menu->removeAction(a);
+    }
+    return menu;
+}
+
+void CMainFrame::ShowMeasurements(bool bShow) {
+    m_settings.MeasurementPanel = bShow ? 1 : 0;
+    m_pMeasurementDock->setVisible(bShow);
+    RequestCommandUpdate();
 }
 
 void CMainFrame::ConnectDocument() {

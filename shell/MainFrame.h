@@ -17,9 +17,12 @@
 
 class CChooserBox;
 class CMeasurementPane;
+class CMeasurementPanel;
+class CRecordingAnalysis;
 class CZM540App;
 class CZM540Doc;
 class Prompter;
+class QDockWidget;
 class QLabel;
 class QMimeData;
 class QPrinter;
@@ -32,9 +35,9 @@ struct ProfileSettings;
 // the whole area; never so large that any of the frame leaves the area.
 QRect InitialFrameGeometry(const QRect& available, const QMargins& frame);
 
-// The main window: menus, toolbar, the bar of recording controls, the ECG view and the status
-// bar. Every command is one QAction; an update pass after each change of the document or the
-// session sets what is enabled, checked and labelled.
+// The main window: menus, toolbar, the bar of recording controls, the ECG view, the
+// measurements panel beside it and the status bar. Every command is one QAction; an update pass
+// after each change of the document or the session sets what is enabled, checked and labelled.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
   public:
@@ -59,6 +62,8 @@ class CMainFrame : public QMainWindow {
     CChooserBox* FilterChooser() const { return m_pFilterBox; }
     QToolBar* ToolBar() const { return m_pToolBar; }
     QToolBar* RecordBar() const { return m_pRecordBar; }
+    // The bars' context menu: the toolbar only (the panel is on the View menu).
+    QMenu* createPopupMenu() override;
 
     // The bar's choosers, the status bar and the window's stacking. Selecting through these
     // never tells the document.
@@ -108,6 +113,12 @@ class CMainFrame : public QMainWindow {
     void SetOfferDetails(bool bOffer) { m_bOfferDetails = bOffer; }
     // The heart rate and axis pane's text.
     QString MeasurementText() const;
+    // The recording's analysis, made once after each change for the panel and the pane.
+    const CRecordingAnalysis& Analysis() const { return *m_pAnalysis; }
+    // View > Measurements: the panel beside the ECG shown or hidden, kept in the settings.
+    void ShowMeasurements(bool bShow);
+    QDockWidget* MeasurementDock() const { return m_pMeasurementDock; }
+    CMeasurementPanel* MeasurementPanel() const { return m_pMeasurementPanel; }
     // The speed and gain pane's text ("25 mm/s  10 mm/mV"), and during a session the pane of
     // the seconds recorded so far ("14 s — keeps the last 10 s"; empty and hidden otherwise).
     QString ScaleText() const;
@@ -159,6 +170,7 @@ class CMainFrame : public QMainWindow {
     void CreateToolBar();
     void CreateRecordBar();
     void CreateStatusBar();
+    void CreateMeasurementPanel();
     void ConnectDocument();
     void UpdateCaption();
     void OnSessionStateChanged();
@@ -193,7 +205,10 @@ class CMainFrame : public QMainWindow {
     QString m_strHeldFile;
     bool m_bUpdated = false;
     bool m_bShown = false;
+    std::unique_ptr<CRecordingAnalysis> m_pAnalysis;
     CMeasurementPane* m_pMeasurePane = nullptr;
+    QDockWidget* m_pMeasurementDock = nullptr;
+    CMeasurementPanel* m_pMeasurementPanel = nullptr;
     QLabel* m_pScalePane = nullptr;
     QLabel* m_pSessionPane = nullptr;
     QTimer m_sessionClock;          // the session pane, once a second

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
@@ -237,6 +238,7 @@ void CMainFrame::UpdateCommandUI() {
     m_pScalePane->setText(QStringLiteral("%1 mm/s  %2 mm/mV").arg(scale.nSpeed).arg(scale.nGain));
     Action(ID_VIEW_TOOLBAR)->setChecked(!m_pToolBar->isHidden());
     Action(ID_VIEW_STATUS_BAR)->setChecked(!statusBar()->isHidden());
+    Action(ID_VIEW_MEASUREMENTS)->setChecked(!m_pMeasurementDock->isHidden());
 }
 
 bool CMainFrame::OnFileUpdate() {

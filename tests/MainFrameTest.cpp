@@ -108,8 +108,8 @@ TEST(MainFrame, MenusToolbarAndBarHoldTheirCommandsInOrder) {
               QStringList({"&Undo\tCtrl+Z", "-", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V",
                            "-", "&Options..."}));
     EXPECT_EQ(MenuItems(menus[2]),
-              QStringList({"&Toolbar", "&Status Bar", "-", "25 mm/&s", "50 mm/s", "-", "5 mm/mV",
-                           "10 mm/m&V", "20 mm/mV"}));
+              QStringList({"&Toolbar", "&Status Bar", "&Measurements", "-", "25 mm/&s", "50 mm/s",
+                           "-", "5 mm/mV", "10 mm/m&V", "20 mm/mV"}));
     EXPECT_EQ(MenuItems(menus[3]), QStringList({"&User Guide\tF1", "-", "&About ZM540..."}));
 
     QStringList tips;

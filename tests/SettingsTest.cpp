@@ -55,6 +55,7 @@ const Expected kDefaults[] = {
     {"Print/ColorMinorSize", 1},
     {"Print/ColorTraceStyle", 0},
     {"Print/ColorTraceSize", 2},
+    {"Window/MeasurementPanel", 1},
 };
 
 struct ExpectedText {
@@ -116,6 +117,7 @@ TEST(Settings, NewSettingsHoldTheFirstRunValues) {
         s.MinorSize[kColour],
         s.TraceStyle[kColour],
         s.TraceSize[kColour],
+        s.MeasurementPanel,
     };
     ASSERT_EQ(std::size(fields), std::size(kDefaults));
     for (std::size_t i = 0; i < std::size(fields); ++i)

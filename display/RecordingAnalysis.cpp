@@ -1,0 +1,48 @@
+#include "RecordingAnalysis.h"
+
+#include "EcgAnalysis.h"
+#include "RecordingSession.h"
+#include "ZM540Doc.h"
+
+CRecordingAnalysis::CRecordingAnalysis(const CZM540Doc& doc, const CRecordingSession& session,
+                                       QObject* parent)
+    : QObject(parent), m_doc(doc), m_session(session), m_pAnalysis(std::make_unique<EcgAnalysis>()),
+      m_pScratch(std::make_unique<MeasurementScratch>()) {
+    m_liveRateTimer.setInterval(1000);
+    connect(&m_liveRateTimer, &QTimer::timeout, this, &CRecordingAnalysis::MeasureLiveRate);
+    connect(&doc, &CZM540Doc::updated, this, &CRecordingAnalysis::Refresh);
+    // A start clears the document without an update, and a stop fills it.
+    connect(&session, &CRecordingSession::stateChanged, this,
+            &CRecordingAnalysis::OnSessionStateChanged);
+    Refresh();
+}
+
+CRecordingAnalysis::~CRecordingAnalysis() = default;
+
+void CRecordingAnalysis::Refresh() {
+    m_bLive = m_session.IsAcquiring();
+    m_bRecording = !m_bLive && m_doc.m_nSamples > 0;
+    if (m_bLive)
+        *m_pAnalysis = EcgAnalysis{};
+    else
+        AnalyseRecording(m_doc, *m_pAnalysis, *m_pScratch);
+    emit changed();
+}
+
+void CRecordingAnalysis::OnSessionStateChanged() {
+    if (m_session.IsAcquiring())
+        m_liveRateTimer.start();
+    else
+        m_liveRateTimer.stop();
+    m_liveRate.reset();
+    Refresh();
+    emit liveRateChanged();
+}
+
+void CRecordingAnalysis::MeasureLiveRate() {
+    if (!m_session.IsAcquiring())
+        return;
+    const AcquisitionState& state = m_session.State();
+    m_liveRate = LiveHeartRate(m_doc, state.m_nHead, state.m_nFill, *m_pScratch);
+    emit liveRateChanged();
+}
