@@ -1,5 +1,7 @@
 #include "Delineation.h"
 
+#include "BeatWavelet.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,105 +20,6 @@ constexpr int kMaxShift = Ms(20);
 // complex is of about the same size.
 constexpr double kDominantCorrelation = 0.9;
 constexpr double kDominantSizeRatio = 2.0;
-
-// The quadratic-spline wavelet at scales 2^1 to 2^5: the derivative of the trace smoothed by
-// ever wider B-splines, made by the a-trous filters h = (1 3 3 1)/8 and g = (2 -2), each
-// upsampled by the scale. kTaps[k] holds the filter of scale 2^(k+1), 2^(k+2) - 2 taps.
-constexpr int kScales = 5;
-constexpr int kMaxTaps = (1 << (kScales + 1)) - 2;
-struct WaveletFilter {
-    std::array<double, kMaxTaps> taps{};
-    int nTaps = 0;
-};
-
-constexpr WaveletFilter Convolve(const WaveletFilter& a, const double* b, int nB, int step) {
-    WaveletFilter out;
-    out.nTaps = a.nTaps + (nB - 1) * step;
-    for (int i = 0; i < a.nTaps; ++i)
-        for (int j = 0; j < nB; ++j)
-            out.taps[std::size_t(i + j * step)] += a.taps[std::size_t(i)] * b[j];
-    return out;
-}
-
-constexpr std::array<WaveletFilter, kScales> MakeWaveletFilters() {
-    constexpr double h[] = {1.0 / 8, 3.0 / 8, 3.0 / 8, 1.0 / 8};
-    constexpr double g[] = {2.0, -2.0};
-    std::array<WaveletFilter, kScales> filters{};
-    WaveletFilter smooth; // the low-pass of the scales below
-    smooth.taps[0] = 1.0;
-    smooth.nTaps = 1;
-    for (int k = 0; k < kScales; ++k) {
-        filters[std::size_t(k)] = Convolve(smooth, g, 2, 1 << k);
-        if (k + 1 < kScales)
-            smooth = Convolve(smooth, h, 4, 1 << k);
-    }
-    return filters;
-}
-constexpr std::array<WaveletFilter, kScales> kWavelets = MakeWaveletFilters();
-
-// One scale of the wavelet transform of a representative beat. w[n] is the slope at n + 0.5,
-// between samples n and n + 1 (the filters' delay, 2^k - 1.5 samples, taken out). The beat's
-// ends are held for the filters.
-using BeatArray = std::array<double, kBeatSpan>;
-void WaveletScale(const BeatArray& x, int scale, BeatArray& w) {
-    const WaveletFilter& f = kWavelets[std::size_t(scale - 1)];
-    const int lead = (1 << scale) - 1;
-    for (int n = 0; n < kBeatSpan; ++n) {
-        double sum = 0.0;
-        for (int j = 0; j < f.nTaps; ++j) {
-            const int i = std::clamp(n + lead - j, 0, kBeatSpan - 1);
-            sum += f.taps[std::size_t(j)] * x[std::size_t(i)];
-        }
-        w[std::size_t(n)] = sum;
-    }
-}
-
-double Abs(const BeatArray& w, int n) {
-    return std::fabs(w[std::size_t(n)]);
-}
-
-// Whether |w| has a local maximum at n.
-bool IsModulusMaximum(const BeatArray& w, int n) {
-    if (n <= 0 || n >= kBeatSpan - 1)
-        return false;
-    const double a = Abs(w, n);
-    return a >= Abs(w, n - 1) && a > Abs(w, n + 1);
-}
-
-// The largest |w| in [from, to].
-int LargestModulus(const BeatArray& w, int from, int to) {
-    from = std::max(from, 0);
-    to = std::min(to, kBeatSpan - 1);
-    int best = from;
-    for (int n = from; n <= to; ++n)
-        if (Abs(w, n) > Abs(w, best))
-            best = n;
-    return best;
-}
-
-// Walking from the maximum at `from` in direction `step` (no further than `limit`), where |w|
-// first falls below `fraction` of its value there, or stops falling, whichever comes first.
-// The time returned lies between samples (w's own time base, n + 0.5 for w[n]), interpolated
-// across the threshold.
-double WaveEdge(const BeatArray& w, int from, int step, int limit, double fraction) {
-    const double level = fraction * Abs(w, from);
-    int n = from;
-    while (n != limit) {
-        const int next = n + step;
-        if (next < 0 || next >= kBeatSpan)
-            break;
-        const double a = Abs(w, next);
-        if (a < level) {
-            const double b = Abs(w, n);
-            const double t = (b - level) / (b - a); // 0..1 of the way from n to next
-            return double(n) + step * t + 0.5;
-        }
-        if (a > Abs(w, n))
-            return double(n) + 0.5; // a local minimum of the modulus
-        n = next;
-    }
-    return double(n) + 0.5;
-}
 
 // The median of v[0..n).
 double Median(double* v, int n) {
@@ -280,48 +183,10 @@ constexpr double kPOnsetLevel = 0.04;
 constexpr double kPEndLevel = 0.05;
 constexpr double kPRefineMs = 25.0;
 
-// The largest modulus maximum in [from, to] of the other sign than w[at]; -1 for none.
-int LargestOfOtherSign(const BeatArray& w, int at, int from, int to) {
-    const bool bPositive = w[std::size_t(at)] > 0.0;
-    int best = -1;
-    for (int n = std::max(from, 1); n <= std::min(to, kBeatSpan - 2); ++n)
-        if ((w[std::size_t(n)] > 0.0) != bPositive && IsModulusMaximum(w, n) &&
-            (best < 0 || Abs(w, n) > Abs(w, best)))
-            best = n;
-    return best;
-}
-
-// Walking from `steep` (on the wave) toward `far`, where the trace comes back within `delta`
-// of `base`: interpolated between the last sample outside and the first inside. None when it
-// never does.
-std::optional<double> BackToLevel(const BeatArray& x, int steep, int far, double base,
-                                  double delta) {
-    steep = std::clamp(steep, 0, kBeatSpan - 1);
-    far = std::clamp(far, 0, kBeatSpan - 1);
-    const int step = far >= steep ? 1 : -1;
-    auto out = [&](int i) { return std::fabs(x[std::size_t(i)] - base); };
-    for (int i = steep; i != far; i += step) {
-        const double a = out(i), b = out(i + step);
-        if (a > delta && b <= delta)
-            return double(i) + step * (a - delta) / (a - b);
-    }
-    return std::nullopt;
-}
-
 // The trace's edge where it lies near the wavelet's; the wavelet's where the trace has none
 // near it (a wave that runs into the next without a level stretch between them).
 double Refined(double wavelet, std::optional<double> trace, double reachMs) {
     return trace && std::fabs(*trace - wavelet) <= reachMs * kSamplesPerMs ? *trace : wavelet;
-}
-
-// The level of the trace over [from, to].
-double LevelOver(const BeatArray& x, int from, int to) {
-    from = std::clamp(from, 0, kBeatSpan - 1);
-    to = std::clamp(to, from, kBeatSpan - 1);
-    double sum = 0.0;
-    for (int i = from; i <= to; ++i)
-        sum += x[std::size_t(i)];
-    return sum / double(to - from + 1);
 }
 
 struct QrsFound {
@@ -333,7 +198,7 @@ struct QrsFound {
 std::optional<QrsFound> FindQrs(const BeatArray& w) {
     constexpr int f = kBeatBefore;
     const int main = LargestModulus(w, f - kQrsSearch, f + kQrsSearch);
-    const double top = Abs(w, main);
+    const double top = Modulus(w, main);
     if (top <= 0.0)
         return std::nullopt;
     // Outward from the steepest slope, slope by slope, until a quiet stretch: the QRS's slopes
@@ -341,8 +206,8 @@ std::optional<QrsFound> FindQrs(const BeatArray& w) {
     auto extend = [&](int from, int step, double share) {
         int quiet = 0;
         for (int n = from + step; n > 0 && n < kBeatSpan - 1 && quiet < kQrsQuiet; n += step) {
-            quiet = Abs(w, n) < kQrsQuietShare * top ? quiet + 1 : 0;
-            if (IsModulusMaximum(w, n) && Abs(w, n) >= share * top)
+            quiet = Modulus(w, n) < kQrsQuietShare * top ? quiet + 1 : 0;
+            if (IsModulusMaximum(w, n) && Modulus(w, n) >= share * top)
                 from = n;
         }
         return from;
@@ -369,19 +234,19 @@ std::optional<double> FindTEnd(const BeatArray& x, const BeatArray& w4, double q
     // The T wave's two limbs: the steepest slope in the window and the steepest of the other
     // sign next to it; a biphasic wave has a third limb after them, back to the baseline.
     const int steepest = LargestModulus(w4, from, to);
-    const double top = Abs(w4, steepest);
+    const double top = Modulus(w4, steepest);
     if (top <= 0.0)
         return std::nullopt;
     const int reach = std::max(Ms(100), int(0.3 * rr));
     const int partner = LargestOfOtherSign(w4, steepest, std::max(from, steepest - reach),
                                            std::min(to, steepest + reach));
     int m = steepest;
-    if (partner >= 0 && Abs(w4, partner) >= kTPartnerShare * top)
+    if (partner >= 0 && Modulus(w4, partner) >= kTPartnerShare * top)
         m = std::max(steepest, partner);
     // A third limb counts when the trace between it and the second lies across the baseline
     // from the wave's peak: otherwise it is a U wave or drift after a T wave that had ended.
     const int third = LargestOfOtherSign(w4, m, m + 1, std::min(to, m + reach));
-    if (third >= 0 && Abs(w4, third) >= kTPartnerShare * top) {
+    if (third >= 0 && Modulus(w4, third) >= kTPartnerShare * top) {
         const double base = x[std::size_t(std::clamp(int(std::lround(qrsOn)), 0, kBeatSpan - 1))];
         const int first = std::min(steepest, partner >= 0 ? partner : steepest);
         double peak = 0.0, trough = 0.0;
@@ -445,13 +310,13 @@ std::optional<PFound> FindP(const BeatArray& x, const BeatArray& w4, double qrsO
     if (to - from < Ms(20))
         return std::nullopt;
     const int main = LargestModulus(w4, from, to);
-    const double top = Abs(w4, main);
+    const double top = Modulus(w4, main);
     if (top <= 0.0)
         return std::nullopt;
     // Its partner: the largest slope of the other sign next to it, before or after.
     const int partner = LargestOfOtherSign(w4, main, std::max(from, main - kPMaxWidth),
                                            std::min(to, main + kPMaxWidth));
-    if (partner < 0 || Abs(w4, partner) < 0.25 * top)
+    if (partner < 0 || Modulus(w4, partner) < 0.25 * top)
         return std::nullopt;
     const int first = std::min(main, partner), last = std::max(main, partner);
     PFound p;
