@@ -1,9 +1,12 @@
 #include "EcgAnalysis.h"
 
 #include "Intervals.h"
+#include "SignalFilter.h"
 #include "ZM540Doc.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
 
 namespace {
 
@@ -16,6 +19,29 @@ int NearestDominant(const EcgDelineation& d, int sample) {
                              std::abs(d.fiducials[std::size_t(best)] - sample)))
             best = b;
     return best;
+}
+
+// Waves are measured on the recording low-passed no narrower than this: a display filter that
+// narrows the band rounds and widens them (a cat's 35 ms QRS measures 41 ms at 40 Hz).
+constexpr double kMeasureCutoff = 100.0;
+
+// The traces the waves are measured on: the document's own where its filter leaves that band,
+// otherwise its samples processed again at kMeasureCutoff, in `scratch`.
+TraceSet MeasuredTraces(const CZM540Doc& doc, MeasurementScratch& scratch) {
+    TraceSet t = RecordingTraces(doc);
+    if (doc.m_dCutoff <= 0.0 || doc.m_dCutoff >= kMeasureCutoff)
+        return t;
+    for (int lead = 0; lead < t.nLeads; ++lead) {
+        double* x = scratch.traces.data() + std::size_t(lead) * kLeadCapacity;
+        const std::int8_t* raw = doc.m_bTwelveLead ? doc.m_leadRecord[std::size_t(lead)].data()
+                                                   : doc.m_monitorRecord.data();
+        std::copy_n(raw, t.nSamples, x);
+        const std::span<double> trace(x, std::size_t(t.nSamples));
+        SmoothTrace(trace);
+        FilterTrace(trace, kMeasureCutoff, kSampleRate);
+        t.leads[std::size_t(lead)] = x;
+    }
+    return t;
 }
 
 } // namespace
@@ -78,7 +104,7 @@ bool IsEdited(const EcgAnalysis& analysis, Measure m) {
 
 void AnalyseRecording(const CZM540Doc& doc, Species species, std::optional<double> weightKg,
                       EcgAnalysis& out, MeasurementScratch& scratch) {
-    const TraceSet traces = RecordingTraces(doc);
+    const TraceSet traces = MeasuredTraces(doc, scratch);
     const std::span<const int> beats = DetectBeats(traces, scratch);
     DelineateTraces(traces, beats, out.delineation, scratch);
     const EcgDelineation& d = out.delineation;

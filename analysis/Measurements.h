@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -32,7 +33,7 @@ struct EcgMeasurements {
     int nBeats = 0;
 };
 
-// Working storage of the measurements, sized for the longest record (about 400 KB): keep one
+// Working storage of the measurements, sized for the longest record (about 570 KB): keep one
 // with whoever measures (the view, the command-line tool), not on a small stack. Nothing is
 // allocated while measuring.
 struct MeasurementScratch {
@@ -41,6 +42,8 @@ struct MeasurementScratch {
     std::array<std::array<double, kLiveSpan>, kLimbLeadCount> live; // processed ring samples
     std::array<int, kMaxBeats> candidates;
     std::array<int, kMaxBeats> beats;
+    // The recording processed again for measuring (all six limb leads, or the monitored lead).
+    std::array<double, std::max(kLimbLeadCount* kLeadCapacity, kMonitorCapacity)> traces;
 };
 
 // Traces measured together: one to six leads of nSamples each (at most kMonitorCapacity).

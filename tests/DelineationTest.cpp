@@ -1,5 +1,4 @@
-#include "Delineation.h"
-#include "Intervals.h"
+#include "EcgAnalysis.h"
 #include "QtdbEvaluation.h"
 #include "SyntheticEcg.h"
 #include "TestSupport.h"
@@ -13,12 +12,13 @@
 namespace {
 
 // A recording of the emulated animal as a stopped session leaves it: 10 s of 12-lead or 40 s
-// of monitoring (lead II), processed at the 100 Hz filter.
-std::unique_ptr<DocFixture> Record(const EcgOptions& options, bool bTwelveLead) {
+// of monitoring (lead II), processed at the filter's cutoff (0: unfiltered).
+std::unique_ptr<DocFixture> Record(const EcgOptions& options, bool bTwelveLead,
+                                   double cutoff = 100.0) {
     auto f = std::make_unique<DocFixture>();
     CZM540Doc* doc = f->doc.get();
     doc->m_bTwelveLead = bTwelveLead ? 1 : 0;
-    doc->m_dCutoff = 100.0;
+    doc->m_dCutoff = cutoff;
     doc->m_nSamples = bTwelveLead ? kLeadKept : kMonitorKept;
     SyntheticEcg ecg(options);
     EcgInstant instant;
@@ -35,24 +35,54 @@ std::unique_ptr<DocFixture> Record(const EcgOptions& options, bool bTwelveLead) 
     return f;
 }
 
-struct Measured {
-    EcgValues values;
-    int nDominant = 0;
-};
-
-Measured Measure(const CZM540Doc& doc) {
+EcgValues ValuesOf(const CZM540Doc& doc) {
     auto scratch = std::make_unique<MeasurementScratch>();
-    auto d = std::make_unique<EcgDelineation>();
-    const TraceSet traces = RecordingTraces(doc);
-    DelineateTraces(traces, DetectBeats(traces, *scratch), *d, *scratch);
-    Measured m;
-    m.values = IntervalsAndAmplitudes(*d, d->global, doc.m_bTwelveLead ? kLeadI : kLeadII);
-    for (int b = 0; b < d->nBeats; ++b)
-        m.nDominant += d->dominant[std::size_t(b)] ? 1 : 0;
-    return m;
+    auto analysis = std::make_unique<EcgAnalysis>();
+    AnalyseRecording(doc, *analysis, *scratch);
+    return analysis->values;
 }
 
+constexpr double kSampleMs = 1000.0 / kSampleRate;
+
 } // namespace
+
+// Every interval of the emulated dog and cat, from a resting dog to a cat in a hurry, against
+// the intervals the emulator was told to make: within one sample. The filter a recording is shown
+// with does not change them: a 40 Hz display filter would round and widen a cat's waves.
+TEST(Delineation, IntervalsOfTheEmulatedAnimalsWithinOneSample) {
+    struct Case {
+        Animal animal;
+        double bpm, p, pr, qrs, qt;
+    };
+    const Case cases[] = {
+        {Animal::Dog, 60, 40, 110, 50, 220}, {Animal::Dog, 120, 40, 100, 50, 200},
+        {Animal::Dog, 160, 35, 90, 45, 180}, {Animal::Dog, 220, 35, 80, 40, 160},
+        {Animal::Cat, 140, 35, 80, 35, 170}, {Animal::Cat, 200, 35, 70, 35, 150},
+        {Animal::Cat, 240, 30, 60, 30, 140},
+    };
+    for (const Case& c : cases)
+        for (const bool bTwelveLead : {true, false})
+            for (const double cutoff : {100.0, 40.0}) {
+                SCOPED_TRACE(testing::Message()
+                             << (c.animal == Animal::Dog ? "dog " : "cat ") << c.bpm << " bpm, "
+                             << (bTwelveLead ? "12-lead" : "monitoring") << ", filter " << cutoff
+                             << " Hz");
+                EcgOptions o;
+                o.animal = c.animal;
+                o.dRateBpm = c.bpm;
+                o.dPMs = c.p;
+                o.dPrMs = c.pr;
+                o.dQrsMs = c.qrs;
+                o.dQtMs = c.qt;
+                o.nSeed = 7;
+                const EcgValues v = ValuesOf(*Record(o, bTwelveLead, cutoff)->doc);
+                ASSERT_TRUE(v.pMs && v.prMs && v.qrsMs && v.qtMs);
+                EXPECT_NEAR(*v.pMs, c.p, kSampleMs);
+                EXPECT_NEAR(*v.prMs, c.pr, kSampleMs);
+                EXPECT_NEAR(*v.qrsMs, c.qrs, kSampleMs);
+                EXPECT_NEAR(*v.qtMs, c.qt, kSampleMs);
+            }
+}
 
 // Atrial fibrillation has no P waves: none is reported, while the QRS and QT still are.
 TEST(Delineation, NoPWaveInAtrialFibrillation) {
@@ -65,11 +95,11 @@ TEST(Delineation, NoPWaveInAtrialFibrillation) {
             o.bAtrialFibrillation = true;
             o.bNoise = true;
             o.nSeed = 3;
-            const Measured m = Measure(*Record(o, bTwelveLead)->doc);
-            EXPECT_FALSE(m.values.pMs);
-            EXPECT_FALSE(m.values.prMs);
-            EXPECT_TRUE(m.values.qrsMs);
-            EXPECT_TRUE(m.values.qtMs);
+            const EcgValues v = ValuesOf(*Record(o, bTwelveLead)->doc);
+            EXPECT_FALSE(v.pMs);
+            EXPECT_FALSE(v.prMs);
+            EXPECT_TRUE(v.qrsMs);
+            EXPECT_TRUE(v.qtMs);
         }
 }
 
