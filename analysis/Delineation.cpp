@@ -64,18 +64,26 @@ double Spread(const double* x, int n) {
     return *hi - *lo;
 }
 
+// The samples of `x` lying `offset` from the fiducial points of the dominant beats, into
+// `gather`; how many there are (beats too near an end of the trace have none).
+int GatherDominant(const double* x, int nSamples, const EcgDelineation& d, int offset,
+                   std::array<double, kMaxBeats>& gather) {
+    int m = 0;
+    for (int b = 0; b < d.nBeats; ++b) {
+        const int at = d.fiducials[std::size_t(b)] + offset;
+        if (d.dominant[std::size_t(b)] && at >= 0 && at < nSamples)
+            gather[std::size_t(m++)] = x[at];
+    }
+    return m;
+}
+
 // Aligns the beats on the median complex of those marked dominant and marks again which are.
 void AlignBeats(const TraceSet& t, EcgDelineation& d, std::array<double, kMaxBeats>& gather) {
     const int nSpan = t.nLeads * kAlignSpan;
     AlignWindow median{}, complex{};
     for (int i = 0; i < nSpan; ++i) {
         const int lead = i / kAlignSpan, k = i % kAlignSpan - kAlignHalf;
-        int m = 0;
-        for (int b = 0; b < d.nBeats; ++b) {
-            const int at = d.fiducials[std::size_t(b)] + k;
-            if (d.dominant[std::size_t(b)] && at >= 0 && at < t.nSamples)
-                gather[std::size_t(m++)] = t.leads[std::size_t(lead)][at];
-        }
+        const int m = GatherDominant(t.leads[std::size_t(lead)], t.nSamples, d, k, gather);
         median[std::size_t(i)] = m > 0 ? Median(gather.data(), m) : 0.0;
     }
     const double medianSize = Spread(median.data(), nSpan);
@@ -128,12 +136,7 @@ void MedianBeat(const double* x, int nSamples, const EcgDelineation& d,
         out.nBeats += d.dominant[std::size_t(b)] ? 1 : 0;
     double last = 0.0;
     for (int k = 0; k < kBeatSpan; ++k) {
-        int m = 0;
-        for (int b = 0; b < d.nBeats; ++b) {
-            const int at = d.fiducials[std::size_t(b)] + k - kBeatBefore;
-            if (d.dominant[std::size_t(b)] && at >= 0 && at < nSamples)
-                gather[std::size_t(m++)] = x[at];
-        }
+        const int m = GatherDominant(x, nSamples, d, k - kBeatBefore, gather);
         last = m > 0 ? MiddleMean(gather.data(), m) : last;
         out.x[std::size_t(k)] = last;
     }

@@ -234,6 +234,17 @@ bool ApplyDetailsOptions(const QCommandLineParser& parser, RecordingDetails* d, 
     return true;
 }
 
+// The recording at `path`, read with `settings`; none (the reason on standard error) when it
+// could not be read.
+std::unique_ptr<CZM540Doc> OpenRecording(const QString& path, ProfileSettings& settings,
+                                         StderrPrompter& prompter) {
+    prompter.SetContext(path);
+    auto doc = std::make_unique<CZM540Doc>(settings, prompter);
+    if (!doc->OnOpenDocument(path) || prompter.Failed())
+        return nullptr;
+    return doc;
+}
+
 // zm540vet-cli details FILE [field options] -o OUT: a copy of FILE with the given fields set.
 int RunDetails(const QCommandLineParser& parser, const QString& inPath) {
     for (const char* other : {"format", "cutoff", "raw", "mono", "colour", "paper", "settings",
@@ -248,9 +259,8 @@ int RunDetails(const QCommandLineParser& parser, const QString& inPath) {
 
     ProfileSettings settings;
     StderrPrompter prompter(QStringLiteral("zm540vet-cli"));
-    prompter.SetContext(inPath);
-    auto doc = std::make_unique<CZM540Doc>(settings, prompter);
-    if (!doc->OnOpenDocument(inPath) || prompter.Failed())
+    const std::unique_ptr<CZM540Doc> doc = OpenRecording(inPath, settings, prompter);
+    if (!doc)
         return 1;
     RecordingDetails details = doc->m_details;
     QString error;
@@ -293,9 +303,8 @@ int RunMeasure(const QCommandLineParser& parser, const QString& inPath) {
 
     ProfileSettings settings;
     StderrPrompter prompter(QStringLiteral("zm540vet-cli"));
-    prompter.SetContext(inPath);
-    auto doc = std::make_unique<CZM540Doc>(settings, prompter);
-    if (!doc->OnOpenDocument(inPath) || prompter.Failed())
+    const std::unique_ptr<CZM540Doc> doc = OpenRecording(inPath, settings, prompter);
+    if (!doc)
         return 1;
     if (doc->m_nSamples <= 0)
         return Fail(
@@ -523,9 +532,8 @@ int main(int argc, char* argv[]) {
             settings.Gain = parser.value(gainOption).toInt();
     }
     StderrPrompter prompter(QStringLiteral("zm540vet-cli"));
-    prompter.SetContext(inPath);
-    auto doc = std::make_unique<CZM540Doc>(settings, prompter);
-    if (!doc->OnOpenDocument(inPath) || prompter.Failed())
+    const std::unique_ptr<CZM540Doc> doc = OpenRecording(inPath, settings, prompter);
+    if (!doc)
         return 1;
 
     if (!bExport && !bPage) {

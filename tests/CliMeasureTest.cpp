@@ -1,7 +1,7 @@
 // `zm540vet-cli measure`: the tool run on the sample recordings and on recordings of the
 // emulated animals made here, whose intervals are known.
 #include "CliRun.h"
-#include "SyntheticEcg.h"
+#include "EmulatedRecording.h"
 #include "TestSupport.h"
 
 #include <QFileInfo>
@@ -44,21 +44,8 @@ QString Emulated(DocFixture& f, const char* name, Animal animal, bool bTwelveLea
     o.dQtMs = animal == Animal::Dog ? 200.0 : 150.0;
     CZM540Doc& doc = *f.doc;
     doc.OnNewDocument();
-    doc.m_bTwelveLead = bTwelveLead ? 1 : 0;
     doc.m_nRhythmLead = kLeadII;
-    doc.m_dCutoff = 100.0;
-    doc.m_nSamples = bTwelveLead ? kLeadKept : kMonitorKept;
-    SyntheticEcg ecg(o);
-    EcgInstant instant;
-    for (int i = 0; i < doc.m_nSamples; ++i) {
-        ecg.Next(&instant);
-        for (int lead = 0; lead < (bTwelveLead ? kLimbLeadCount : 1); ++lead) {
-            const auto unit = std::int8_t(instant.units[std::size_t(bTwelveLead ? lead : kChII)]);
-            (bTwelveLead ? doc.m_leadRecord[std::size_t(lead)][std::size_t(i)]
-                         : doc.m_monitorRecord[std::size_t(i)]) = unit;
-        }
-    }
-    doc.ProcessRecord();
+    RecordEmulated(doc, o, bTwelveLead);
     doc.SetDetails(details);
     EXPECT_TRUE(doc.OnSaveDocument(f.Path(QLatin1String(name))));
     return f.Path(QLatin1String(name));

@@ -1,6 +1,6 @@
 #include "EcgAnalysis.h"
+#include "EmulatedRecording.h"
 #include "QtdbEvaluation.h"
-#include "SyntheticEcg.h"
 #include "TestSupport.h"
 #include "ZM540Doc.h"
 
@@ -11,27 +11,11 @@
 
 namespace {
 
-// A recording of the emulated animal as a stopped session leaves it: 10 s of 12-lead or 40 s
-// of monitoring (lead II), processed at the filter's cutoff (0: unfiltered).
+// A recording of the emulated animal as a stopped session leaves it (0: unfiltered).
 std::unique_ptr<DocFixture> Record(const EcgOptions& options, bool bTwelveLead,
                                    double cutoff = 100.0) {
     auto f = std::make_unique<DocFixture>();
-    CZM540Doc* doc = f->doc.get();
-    doc->m_bTwelveLead = bTwelveLead ? 1 : 0;
-    doc->m_dCutoff = cutoff;
-    doc->m_nSamples = bTwelveLead ? kLeadKept : kMonitorKept;
-    SyntheticEcg ecg(options);
-    EcgInstant instant;
-    for (int i = 0; i < doc->m_nSamples; ++i) {
-        ecg.Next(&instant);
-        if (bTwelveLead)
-            for (int lead = 0; lead < kLimbLeadCount; ++lead)
-                doc->m_leadRecord[std::size_t(lead)][std::size_t(i)] =
-                    std::int8_t(instant.units[std::size_t(lead)]);
-        else
-            doc->m_monitorRecord[std::size_t(i)] = std::int8_t(instant.units[kChII]);
-    }
-    doc->ProcessRecord();
+    RecordEmulated(*f->doc, options, bTwelveLead, cutoff);
     return f;
 }
 

@@ -4,11 +4,11 @@
 // 1.5, 8, 14.5 and 21 cm across, values end 2.9 cm, marks start 3.1 cm and ranges 3.4 cm into
 // their column.
 #include "EcgAnalysis.h"
+#include "EmulatedRecording.h"
 #include "PageOutputs.h"
 #include "PrintStyle.h"
 #include "PrintedPage.h"
 #include "RecordingCanvas.h"
-#include "SyntheticEcg.h"
 #include "TestSupport.h"
 #include "ViewPrinting.h"
 #include "ZM540View.h"
@@ -54,25 +54,11 @@ struct Page : DocFixture {
     // The emulated dog at a steady 120 bpm with a QT of 200 ms, as a stopped session leaves
     // it: 10 s of 12-lead or 40 s of monitoring lead II.
     void RecordDog(bool bTwelveLead) {
-        doc->m_bTwelveLead = bTwelveLead ? 1 : 0;
-        doc->m_dCutoff = 100.0;
-        doc->m_nSamples = bTwelveLead ? kLeadKept : kMonitorKept;
         EcgOptions options;
         options.dRateBpm = 120.0;
         options.dQtMs = 200.0;
         options.bSteadyRate = true;
-        SyntheticEcg ecg(options);
-        EcgInstant instant;
-        for (int i = 0; i < doc->m_nSamples; ++i) {
-            ecg.Next(&instant);
-            if (bTwelveLead)
-                for (int lead = 0; lead < kLimbLeadCount; ++lead)
-                    doc->m_leadRecord[std::size_t(lead)][std::size_t(i)] =
-                        std::int8_t(instant.units[std::size_t(lead)]);
-            else
-                doc->m_monitorRecord[std::size_t(i)] = std::int8_t(instant.units[kChII]);
-        }
-        doc->ProcessRecord();
+        RecordEmulated(*doc, options, bTwelveLead);
         doc->m_header.tRecorded = 1700000000;
     }
 };
