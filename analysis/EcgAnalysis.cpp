@@ -123,18 +123,30 @@ void AnalyseRecording(const CZM540Doc& doc, Species species, std::optional<doubl
                 out.edited[std::size_t(i)] = true;
             }
 
-    out.values =
-        IntervalsAndAmplitudes(d, out.bounds, doc.m_bTwelveLead ? kLeadI : doc.RhythmLead());
-    // The rate and axis as the status bar gives them.
-    out.values.rateBpm = HeartRateOfBeats(beats);
-    out.values.rrMs.reset();
-    if (out.values.rateBpm)
-        out.values.rrMs = 60000.0 / *out.values.rateBpm;
-    out.values.axisDeg.reset();
-    if (doc.m_bTwelveLead)
-        out.values.axisDeg = MeanElectricalAxis(traces.leads[kLeadI], traces.leads[kLeadaVF],
-                                                traces.nSamples, beats);
+    // The rate and axis as the status bar gives them, the rest from `bounds`.
+    const std::optional<double> rateBpm = HeartRateOfBeats(beats);
+    const std::optional<double> axisDeg =
+        doc.m_bTwelveLead ? MeanElectricalAxis(traces.leads[kLeadI], traces.leads[kLeadaVF],
+                                               traces.nSamples, beats)
+                          : std::nullopt;
+    const auto valuesBy = [&](const WaveBoundaries& bounds) {
+        EcgValues v =
+            IntervalsAndAmplitudes(d, bounds, doc.m_bTwelveLead ? kLeadI : doc.RhythmLead());
+        v.rateBpm = rateBpm;
+        if (rateBpm)
+            v.rrMs = 60000.0 / *rateBpm;
+        v.axisDeg = axisDeg;
+        return v;
+    };
+    out.values = valuesBy(out.bounds);
     out.judgement = JudgeValues(out.values, species, weightKg);
+    if (anchor >= 0) {
+        out.foundValues = valuesBy(d.global);
+        out.foundJudgement = JudgeValues(out.foundValues, species, weightKg);
+    } else {
+        out.foundValues = out.values;
+        out.foundJudgement = out.judgement;
+    }
 }
 
 void AnalyseRecording(const CZM540Doc& doc, EcgAnalysis& out, MeasurementScratch& scratch) {

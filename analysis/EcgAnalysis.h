@@ -20,6 +20,10 @@ struct EcgAnalysis {
     std::array<bool, kWaveBoundaryCount> edited{};
     EcgValues values;
     Judgement judgement;
+    // The values the boundaries found give, judged alike: the same as `values` where the user
+    // moved nothing. A corrected value is compared with these.
+    EcgValues foundValues;
+    Judgement foundJudgement;
 };
 
 // Analyses the document's recording with its corrections, judged for `species` and `weightKg`.

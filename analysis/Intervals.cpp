@@ -91,10 +91,6 @@ EcgValues IntervalsAndAmplitudes(const EcgDelineation& d, const WaveBoundaries& 
     EcgValues v;
     if (d.nBeats == 0)
         return v;
-    if (d.rrSamples > 0.0) {
-        v.rrMs = MsOfSamples(d.rrSamples);
-        v.rateBpm = 60000.0 / *v.rrMs;
-    }
     v.pMs = Between(bounds.pOn, bounds.pOff);
     v.prMs = Between(bounds.pOn, bounds.qrsOn);
     v.qrsMs = Between(bounds.qrsOn, bounds.qrsOff);

@@ -2,7 +2,6 @@
 
 #include "BeatView.h"
 #include "EcgAnalysis.h"
-#include "Intervals.h"
 #include "RecordingAnalysis.h"
 #include "ZM540Doc.h"
 
@@ -23,26 +22,6 @@ QStringList MovedBoundariesOf(Measure m, const std::array<bool, kWaveBoundaryCou
         if (edited[std::size_t(i)] && (BoundariesOf(m) & BoundaryBit(WaveBoundary(i))))
             moved << BoundaryName(WaveBoundary(i));
     return moved;
-}
-
-// The values as the boundaries found give them, judged alike: what a value measured with the
-// user's boundaries is compared with.
-struct FoundValues {
-    EcgValues values;
-    Judgement judgement;
-};
-
-FoundValues ValuesAsFound(const EcgAnalysis& a, const RecordingDetails& details) {
-    FoundValues found{a.values, {}};
-    const int nLead0 = a.values.bTwelveLead ? int(kLeadI) : a.values.nJudgedLead;
-    const EcgValues v = IntervalsAndAmplitudes(a.delineation, a.delineation.global, nLead0);
-    found.values.pMs = v.pMs;
-    found.values.prMs = v.prMs;
-    found.values.qrsMs = v.qrsMs;
-    found.values.qtMs = v.qtMs;
-    found.values.leads = v.leads;
-    found.judgement = JudgeValues(found.values, details.species, details.weightKg);
-    return found;
 }
 
 // A value outside its range reads in colour and in bold, besides its mark.
@@ -169,7 +148,6 @@ void CMeasurementPanel::Refresh() {
         if (a.edited[std::size_t(i)])
             allMoved << BoundaryName(WaveBoundary(i));
     const bool bEdited = bRecording && !allMoved.isEmpty();
-    const FoundValues found = bEdited ? ValuesAsFound(a, details) : FoundValues{};
 
     for (const MeasureInfo& info : kMeasures) {
         const Measure m = info.measure;
@@ -179,8 +157,8 @@ void CMeasurementPanel::Refresh() {
         QString text = bRecording ? ValueText(m, measured) : QStringLiteral("—");
         const QStringList moved =
             bEdited && measured ? MovedBoundariesOf(m, a.edited) : QStringList();
-        const bool bChanged =
-            bEdited && measured && text != ValueText(m, ValueOf(found.values, found.judgement, m));
+        const bool bChanged = bEdited && measured &&
+                              text != ValueText(m, ValueOf(a.foundValues, a.foundJudgement, m));
         QStringList tips;
         if (m == Measure::Qtc && bRecording && !a.judgement.qtcFormula.isEmpty())
             tips << a.judgement.qtcFormula;

@@ -187,6 +187,7 @@ TEST(MeasurementPanel, DraggingABoundaryCorrectsItAndResetTakesItBack) {
     f.ShowDog();
     const WaveBoundaries found = f.Analysis().bounds;
     ASSERT_TRUE(found.qrsOn && found.qrsOff && found.tEnd);
+    const EcgValues valuesFound = f.Analysis().values;
     const QString qrsFound = f.Value(Measure::Qrs);
     const QString qtFound = f.Value(Measure::Qt);
     EXPECT_FALSE(f.panel.ResetButton()->isEnabled());
@@ -214,6 +215,9 @@ TEST(MeasurementPanel, DraggingABoundaryCorrectsItAndResetTakesItBack) {
               Marked(ValueText(Measure::Qrs, Duration(found.qrsOn, moved.bounds.qrsOff)),
                      f.Analysis(), Measure::Qrs));
     EXPECT_NE(f.Value(Measure::Qrs), qrsFound);
+    // What a corrected value is compared with stays the value found.
+    EXPECT_EQ(moved.foundValues.qrsMs, valuesFound.qrsMs);
+    EXPECT_NE(moved.values.qrsMs, valuesFound.qrsMs);
     EXPECT_FALSE(f.panel.ValueLabel(Measure::Qrs)->toolTip().isEmpty());
     // The J point is read at the QRS end; QT runs from the QRS onset and the P wave's height
     // from the PR segment, and they stay as found.
