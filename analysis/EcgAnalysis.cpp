@@ -140,6 +140,7 @@ void AnalyseRecording(const CZM540Doc& doc, Species species, std::optional<doubl
     };
     out.values = valuesBy(out.bounds);
     out.judgement = JudgeValues(out.values, species, weightKg);
+    ClassifyBeats(traces, d, species, rateBpm, out.rhythm);
     if (anchor >= 0) {
         out.foundValues = valuesBy(d.global);
         out.foundJudgement = JudgeValues(out.foundValues, species, weightKg);

@@ -4,6 +4,7 @@
 #include "Delineation.h"
 #include "EcgValues.h"
 #include "Judgement.h"
+#include "Rhythm.h"
 
 #include <array>
 #include <optional>
@@ -24,6 +25,7 @@ struct EcgAnalysis {
     // moved nothing. A corrected value is compared with these.
     EcgValues foundValues;
     Judgement foundJudgement;
+    BeatRhythm rhythm; // every beat named, and the rhythm they make
 };
 
 // Analyses the document's recording with its corrections, judged for `species` and `weightKg`.
