@@ -154,6 +154,26 @@ void AnalyseRecording(const CZM540Doc& doc, EcgAnalysis& out, MeasurementScratch
     AnalyseRecording(doc, doc.m_details.species, doc.m_details.weightKg, out, scratch);
 }
 
+void AnalyseLive(const CZM540Doc& doc, int nHead, int nValid, LiveAnalysis& out,
+                 MeasurementScratch& scratch) {
+    out.rateBpm.reset();
+    out.delineation.nBeats = 0;
+    out.rhythm = {};
+    const std::optional<LiveTraces> live =
+        ProcessLiveRings(LiveRingsOf(doc, nHead, nValid), doc.m_dCutoff, scratch);
+    if (!live)
+        return;
+    const std::span<const int> beats = DetectBeats(live->set, scratch);
+    out.rateBpm = HeartRateOfBeats(beats);
+    DelineateTraces(live->set, beats, out.delineation, scratch);
+    ClassifyBeats(live->set, out.delineation, doc.m_details.species, out.rateBpm, out.rhythm);
+    const int nCapacity = doc.m_bTwelveLead ? kLeadCapacity : kMonitorCapacity;
+    for (int b = 0; b < out.rhythm.nBeats; ++b) {
+        int& at = out.rhythm.samples[std::size_t(b)];
+        at = (live->nStart + at) % nCapacity;
+    }
+}
+
 BoundaryCorrections MoveBoundary(const EcgAnalysis& analysis,
                                  const BoundaryCorrections& corrections, WaveBoundary which,
                                  std::optional<double> fromFiducial) {

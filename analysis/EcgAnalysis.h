@@ -34,6 +34,20 @@ void AnalyseRecording(const CZM540Doc& doc, Species species, std::optional<doubl
 // The same for the species and weight of the recording's details.
 void AnalyseRecording(const CZM540Doc& doc, EcgAnalysis& out, MeasurementScratch& scratch);
 
+// A running session's last 10 s: its rate and its beats named as they come. Large (a
+// delineation): keep one with whoever shows it.
+struct LiveAnalysis {
+    std::optional<double> rateBpm; // none until three beats
+    EcgDelineation delineation;
+    // The beats named; their `samples` are indices in the session's ring (the monitoring ring,
+    // or the limb leads' rings in 12-lead mode), not samples of a recording.
+    BeatRhythm rhythm;
+};
+// Analyses the document's rings as a session at `nHead` with `nValid` samples leaves them,
+// judged for the species of the recording's details. Empty for rings that make no sense.
+void AnalyseLive(const CZM540Doc& doc, int nHead, int nValid, LiveAnalysis& out,
+                 MeasurementScratch& scratch);
+
 // The boundaries value `m` is measured from, as bits (1 << WaveBoundary): an interval's ends, an
 // amplitude's wave. The baseline the amplitudes are measured against (the PR segment) is not
 // counted: moving it changes them only a little.

@@ -326,8 +326,8 @@ EcgMeasurements MeasureRecording(const CZM540Doc& doc, MeasurementScratch& scrat
     return m;
 }
 
-std::optional<double> LiveHeartRate(const LiveRings& live, double dCutoff,
-                                    MeasurementScratch& scratch) {
+std::optional<LiveTraces> ProcessLiveRings(const LiveRings& live, double dCutoff,
+                                           MeasurementScratch& scratch) {
     if (live.nLeads < 1 || live.nLeads > kLimbLeadCount || live.nCapacity <= 0 || live.nHead < 0 ||
         live.nHead >= live.nCapacity || live.nValid < 0 || live.nValid > live.nCapacity)
         return std::nullopt;
@@ -339,9 +339,10 @@ std::optional<double> LiveHeartRate(const LiveRings& live, double dCutoff,
     const int n = std::min(live.nValid, kLiveSpan);
     const int start = live.nHead >= n ? live.nHead - n : live.nHead - n + live.nCapacity;
     const int nFirst = std::min(n, live.nCapacity - start);
-    TraceSet set;
-    set.nLeads = live.nLeads;
-    set.nSamples = n;
+    LiveTraces out;
+    out.nStart = start;
+    out.set.nLeads = live.nLeads;
+    out.set.nSamples = n;
     for (int lead = 0; lead < live.nLeads; ++lead) {
         const std::int8_t* ring = live.rings[std::size_t(lead)];
         double* x = scratch.live[std::size_t(lead)].data();
@@ -351,13 +352,20 @@ std::optional<double> LiveHeartRate(const LiveRings& live, double dCutoff,
         SmoothTrace(trace);
         if (dCutoff > 0.0)
             FilterTrace(trace, dCutoff, kSampleRate);
-        set.leads[std::size_t(lead)] = x;
+        out.set.leads[std::size_t(lead)] = x;
     }
-    return HeartRateOfBeats(DetectBeats(set, scratch));
+    return out;
 }
 
-std::optional<double> LiveHeartRate(const CZM540Doc& doc, int nHead, int nValid,
+std::optional<double> LiveHeartRate(const LiveRings& live, double dCutoff,
                                     MeasurementScratch& scratch) {
+    const std::optional<LiveTraces> traces = ProcessLiveRings(live, dCutoff, scratch);
+    if (!traces)
+        return std::nullopt;
+    return HeartRateOfBeats(DetectBeats(traces->set, scratch));
+}
+
+LiveRings LiveRingsOf(const CZM540Doc& doc, int nHead, int nValid) {
     LiveRings live;
     live.nHead = nHead;
     live.nValid = nValid;
@@ -371,7 +379,12 @@ std::optional<double> LiveHeartRate(const CZM540Doc& doc, int nHead, int nValid,
         live.nCapacity = kMonitorCapacity;
         live.rings[0] = doc.m_monitorRing.data();
     }
-    return LiveHeartRate(live, doc.m_dCutoff, scratch);
+    return live;
+}
+
+std::optional<double> LiveHeartRate(const CZM540Doc& doc, int nHead, int nValid,
+                                    MeasurementScratch& scratch) {
+    return LiveHeartRate(LiveRingsOf(doc, nHead, nValid), doc.m_dCutoff, scratch);
 }
 
 namespace {

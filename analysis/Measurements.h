@@ -90,6 +90,17 @@ std::optional<double> LiveHeartRate(const LiveRings& live, double dCutoff,
 // The same over the document's rings in its mode and at its cutoff.
 std::optional<double> LiveHeartRate(const CZM540Doc& doc, int nHead, int nValid,
                                     MeasurementScratch& scratch);
+// The document's rings in its mode.
+LiveRings LiveRingsOf(const CZM540Doc& doc, int nHead, int nValid);
+
+// The last 10 s of the rings processed as LiveHeartRate measures them, in `scratch`; sample k
+// of the traces lies at ring index (nStart + k) % nCapacity. None for rings that make no sense.
+struct LiveTraces {
+    TraceSet set;
+    int nStart = 0;
+};
+std::optional<LiveTraces> ProcessLiveRings(const LiveRings& live, double dCutoff,
+                                           MeasurementScratch& scratch);
 
 // Whether a reading lies within the species' resting range; none when the species has no such
 // range or there is no reading.

@@ -480,12 +480,15 @@ double Median(std::vector<double> values) {
     return (upper + *std::max_element(values.begin(), values.begin() + long(mid))) / 2.0;
 }
 
-DetectionScore MatchBeats(std::span<const double> reference, std::span<const double> detected,
-                          double tolerance) {
-    DetectionScore s;
+std::vector<int> MatchPairs(std::span<const double> reference, std::span<const double> detected,
+                            double tolerance) {
+    // Times are fractions of seconds: a pair exactly `tolerance` apart must not miss by rounding.
+    tolerance += 1e-9;
+    std::vector<int> match(reference.size(), -1);
     std::vector<bool> taken(detected.size(), false);
     std::size_t from = 0;
-    for (const double r : reference) {
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        const double r = reference[i];
         while (from < detected.size() && detected[from] < r - tolerance)
             ++from;
         std::size_t best = detected.size();
@@ -495,12 +498,66 @@ DetectionScore MatchBeats(std::span<const double> reference, std::span<const dou
                 best = j;
         if (best < detected.size()) {
             taken[best] = true;
-            ++s.tp;
-        } else {
-            ++s.fn;
+            match[i] = int(best);
         }
     }
+    return match;
+}
+
+DetectionScore MatchBeats(std::span<const double> reference, std::span<const double> detected,
+                          double tolerance) {
+    DetectionScore s;
+    for (const int m : MatchPairs(reference, detected, tolerance))
+        ++(m >= 0 ? s.tp : s.fn);
     s.fp = long(detected.size()) - s.tp;
+    return s;
+}
+
+char AamiClassOf(int code) {
+    switch (code) {
+    case 4: // aberrated atrial premature
+    case 7: // nodal premature
+    case 8: // atrial premature
+    case 9: // supraventricular premature
+        return 'S';
+    case 5:  // ventricular premature
+    case 10: // ventricular escape
+    case 41: // R-on-T ventricular premature
+        return 'V';
+    case 6: // fusion of ventricular and normal
+        return 'F';
+    case 12: // paced
+    case 13: // unclassifiable
+    case 38: // fusion of paced and normal
+        return 'Q';
+    default:
+        return 'N';
+    }
+}
+
+DetectionScore ScoreClass(std::span<const ClassedBeat> reference,
+                          std::span<const ClassedBeat> detected, double tolerance, char cls) {
+    std::vector<double> r, d;
+    for (const ClassedBeat& b : reference)
+        r.push_back(b.seconds);
+    for (const ClassedBeat& b : detected)
+        d.push_back(b.seconds);
+    const std::vector<int> match = MatchPairs(r, d, tolerance);
+    std::vector<bool> matched(d.size(), false);
+    DetectionScore s;
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        const char ref = reference[i].cls;
+        const char got = match[i] >= 0 ? detected[std::size_t(match[i])].cls : '-';
+        if (match[i] >= 0)
+            matched[std::size_t(match[i])] = true;
+        if (ref == cls)
+            ++(got == cls ? s.tp : s.fn);
+        else if (got == cls && (ref == 'N' || ref == 'S' || ref == 'V'))
+            ++s.fp;
+    }
+    for (std::size_t j = 0; j < d.size(); ++j)
+        if (!matched[j] && detected[j].cls == cls)
+            ++s.fp;
     return s;
 }
 

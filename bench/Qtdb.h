@@ -191,9 +191,31 @@ struct DetectionScore {
     }
 };
 
-// Detections matched to reference beats (both in seconds, in time order): each reference beat
-// takes the nearest detection not yet taken within `tolerance` either side.
+// Detections matched to reference beats (both in seconds, in time order), as AAMI EC57 scores
+// them: each reference beat takes the nearest detection not yet taken within `tolerance` either
+// side. For each reference beat, the index of its detection, or -1.
+std::vector<int> MatchPairs(std::span<const double> reference, std::span<const double> detected,
+                            double tolerance);
 DetectionScore MatchBeats(std::span<const double> reference, std::span<const double> detected,
                           double tolerance);
+
+// The AAMI class of an MIT-BIH beat code: 'N' (normal, bundle branch block, escapes), 'S'
+// (atrial, nodal and supraventricular premature, aberrated), 'V' (ventricular premature and
+// escape), 'F' (fusion) or 'Q' (paced, unclassifiable).
+char AamiClassOf(int code);
+
+// A beat and its class letter.
+struct ClassedBeat {
+    double seconds = 0.0;
+    char cls = 'N';
+};
+
+// Beats of class `cls` ('V' or 'S') found, scored as EC57 scores ectopic beats over the matched
+// beats: true positives are reference beats of the class detected as it; false negatives are
+// reference beats of the class missed or detected as another; false positives are detections
+// of the class on a reference N, S or V beat of another class, or on no beat at all. Reference
+// F and Q beats count neither way.
+DetectionScore ScoreClass(std::span<const ClassedBeat> reference,
+                          std::span<const ClassedBeat> detected, double tolerance, char cls);
 
 } // namespace qtdb

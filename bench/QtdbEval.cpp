@@ -146,6 +146,15 @@ void PrintDetection(const Evaluation& e) {
     if (e.nRecordsScoredForBeats > 1)
         std::printf(", %ld records", e.nRecordsScoredForBeats);
     std::printf(")\n");
+    for (const auto& [name, score] : {std::pair{"V", &e.ventricular}, {"S", &e.supraventricular}}) {
+        const DetectionScore& v = *score;
+        if (v.tp + v.fn + v.fp > 0)
+            std::printf("  %s beats: Se %.1f %%  +P %.1f %%  (TP %ld, FN %ld, FP %ld)\n", name,
+                        100.0 * v.Sensitivity(), 100.0 * v.PositivePredictivity(), v.tp, v.fn,
+                        v.fp);
+        else
+            std::printf("  %s beats: none marked, none named\n", name);
+    }
 }
 
 void PrintEvaluation(const Evaluation& e) {

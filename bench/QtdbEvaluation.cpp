@@ -1,6 +1,7 @@
 #include "QtdbEvaluation.h"
 
 #include "RecordingConstants.h"
+#include "Rhythm.h"
 #include "SignalFilter.h"
 
 #include <algorithm>
@@ -86,6 +87,8 @@ void Evaluation::Add(const Evaluation& o) {
     nSamples += o.nSamples;
     nClamped += o.nClamped;
     detection += o.detection;
+    ventricular += o.ventricular;
+    supraventricular += o.supraventricular;
     nRecordsScoredForBeats += o.nRecordsScoredForBeats;
 }
 
@@ -284,6 +287,8 @@ RecordEvaluation EvaluateRecord(const std::string& dir, const std::string& name,
     auto delineation = std::make_unique<EcgDelineation>();
     std::vector<int> found;
     std::vector<double> detected; // seconds
+    std::vector<ClassedBeat> classed;
+    auto rhythm = std::make_unique<BeatRhythm>();
     const long step = length - 2 * edge;
     long scoreFrom = edge;
     const long scoreEnd = nTotal - edge;
@@ -310,17 +315,26 @@ RecordEvaluation EvaluateRecord(const std::string& dir, const std::string& name,
             if (start + b >= scoreFrom && start + b < scoreTo)
                 detected.push_back(double(start + b) / kSampleRate);
 
+        // Every window's beats are named, as a monitoring recording's would be.
+        *delineation = EcgDelineation{};
+        if (found.size() >= 3)
+            DelineateTraces(set, found, *delineation, scratch);
+        ClassifyBeats(set, *delineation, options.species, HeartRateOfBeats(found), *rhythm);
+        for (int b = 0; b < rhythm->nBeats; ++b) {
+            const long at = start + rhythm->samples[std::size_t(b)];
+            if (at >= scoreFrom && at < scoreTo)
+                classed.push_back(
+                    {double(at) / kSampleRate, BeatClassLetter(rhythm->classes[std::size_t(b)])});
+        }
+
         const bool bMarked = std::any_of(beats.begin(), beats.end(), [&](const AnnotatedBeat& b) {
             const double peak = double(b.qrsPeak) * kSampleRate / rate;
             return peak >= double(scoreFrom) && peak < double(scoreTo);
         });
         if (bMarked) {
             ++e.nWindowsMarked;
-            *delineation = EcgDelineation{};
             if (found.size() < 3)
                 ++e.nWindowsFewBeats;
-            else
-                DelineateTraces(set, found, *delineation, scratch);
             if (found.size() >= 3 && delineation->nBeats == 0)
                 ++e.nWindowsEmpty;
             if (!options.dumpDir.empty() && delineation->nBeats > 0)
@@ -334,13 +348,18 @@ RecordEvaluation EvaluateRecord(const std::string& dir, const std::string& name,
 
     if (reference) {
         std::vector<double> referenceBeats;
+        std::vector<ClassedBeat> referenceClassed;
         for (const Annotation& a : *reference)
             if (IsBeatCode(a.code)) {
                 const double at = double(a.sample) * kSampleRate / rate;
-                if (at >= double(edge) && at < double(scoreEnd))
+                if (at >= double(edge) && at < double(scoreEnd)) {
                     referenceBeats.push_back(double(a.sample) / rate);
+                    referenceClassed.push_back({double(a.sample) / rate, AamiClassOf(a.code)});
+                }
             }
         e.detection = MatchBeats(referenceBeats, detected, kMatchSeconds);
+        e.ventricular = ScoreClass(referenceClassed, classed, kMatchSeconds, 'V');
+        e.supraventricular = ScoreClass(referenceClassed, classed, kMatchSeconds, 'S');
         e.nRecordsScoredForBeats = 1;
     }
     return r;

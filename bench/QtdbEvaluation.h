@@ -12,6 +12,7 @@
 
 #include "Delineation.h"
 #include "Qtdb.h"
+#include "Species.h"
 
 #include <array>
 #include <span>
@@ -41,6 +42,7 @@ constexpr double kMatchSeconds = 0.150;
 constexpr double kEdgeSeconds = 1.0;
 
 struct EvalOptions {
+    Species species = Species::Unknown; // what the beats are classified for
     double windowSeconds = 10.0;
     int nLeads = 2;         // 1: channel 0 alone
     double cutoff = 100.0;  // the "100Hz" filter class; 0: unfiltered
@@ -76,12 +78,14 @@ struct Evaluation {
     long nUnmatched = 0;      // of them, no fiducial point within kMatchSeconds
     long nOtherForm = 0;      // matched to a beat not of the dominant form: not scored
     long nWindows = 0;
-    long nWindowsMarked = 0;   // windows whose scored part holds marked beats
-    long nWindowsFewBeats = 0; // of them, under three beats found
-    long nWindowsEmpty = 0;    // of them, no delineation given
-    long nSamples = 0;         // recorder samples made, all leads
-    long nClamped = 0;         // of them, held at the byte range
-    DetectionScore detection;  // against the reference beats, where there are some
+    long nWindowsMarked = 0;         // windows whose scored part holds marked beats
+    long nWindowsFewBeats = 0;       // of them, under three beats found
+    long nWindowsEmpty = 0;          // of them, no delineation given
+    long nSamples = 0;               // recorder samples made, all leads
+    long nClamped = 0;               // of them, held at the byte range
+    DetectionScore detection;        // against the reference beats, where there are some
+    DetectionScore ventricular;      // ventricular ectopic beats named, against the reference
+    DetectionScore supraventricular; // and supraventricular premature beats
     long nRecordsScoredForBeats = 0;
 
     void Add(const Evaluation& other);

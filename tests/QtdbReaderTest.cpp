@@ -431,6 +431,11 @@ TEST(QtdbScoring, BeatsMatchWithinTheTolerance) {
         {{1.0, 1.2}, {1.05, 1.19}, 2, 0, 0},
         {{1.0, 2.0}, {}, 0, 2, 0},
         {{}, {1.0}, 0, 0, 1},
+        // Exactly 150 ms either side matches; 152 ms does not.
+        {{1.0, 2.0}, {1.15, 1.85}, 2, 0, 0},
+        {{1.0, 2.0}, {1.152, 1.848}, 0, 2, 2},
+        // A detection between two beats goes to the nearer; the other beat is missed.
+        {{1.0, 1.25}, {1.14}, 1, 1, 0},
     };
     for (const Case& c : cases) {
         const DetectionScore s = MatchBeats(c.reference, c.detected, 0.15);
@@ -441,6 +446,34 @@ TEST(QtdbScoring, BeatsMatchWithinTheTolerance) {
     DetectionScore s{98, 2, 1};
     EXPECT_DOUBLE_EQ(s.Sensitivity(), 0.98);
     EXPECT_DOUBLE_EQ(s.PositivePredictivity(), 98.0 / 99.0);
+}
+
+// Ectopic beats are scored over the matched pairs: a reference V named V is found, named
+// otherwise or missed it is lost; a V named on a normal or supraventricular beat, or on no beat,
+// is false; fusion and unclassifiable reference beats count neither way.
+TEST(QtdbScoring, VentricularBeatsScoredOverTheMatchedPairs) {
+    const std::vector<ClassedBeat> reference = {
+        {1.0, 'N'}, {2.0, 'V'}, {3.0, 'V'}, {4.0, 'V'}, {5.0, 'N'},
+        {6.0, 'S'}, {7.0, 'F'}, {8.0, 'Q'}, {9.0, 'V'},
+    };
+    const std::vector<ClassedBeat> detected = {
+        {1.02, 'N'}, {2.05, 'V'}, {3.1, 'N'}, // 4.0 missed
+        {5.0, 'V'},  {6.0, 'V'},  {7.0, 'V'}, {8.0, 'V'}, {8.5, 'V'}, {9.0, 'V'},
+    };
+    const DetectionScore v = ScoreClass(reference, detected, 0.15, 'V');
+    EXPECT_EQ(v.tp, 2); // 2.0 and 9.0
+    EXPECT_EQ(v.fn, 2); // 3.0 named N, 4.0 missed
+    EXPECT_EQ(v.fp, 3); // on 5.0 (N), 6.0 (S) and 8.5 (no beat)
+    // The one S beat, named V, is lost; no beat was named S.
+    const DetectionScore sv = ScoreClass(reference, detected, 0.15, 'S');
+    EXPECT_EQ(sv.tp, 0);
+    EXPECT_EQ(sv.fn, 1);
+    EXPECT_EQ(sv.fp, 0);
+    EXPECT_EQ(AamiClassOf(1), 'N');
+    EXPECT_EQ(AamiClassOf(5), 'V');
+    EXPECT_EQ(AamiClassOf(8), 'S');
+    EXPECT_EQ(AamiClassOf(6), 'F');
+    EXPECT_EQ(AamiClassOf(13), 'Q');
 }
 
 namespace {
