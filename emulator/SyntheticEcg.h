@@ -4,6 +4,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // A synthetic ECG of a dog or a cat, one sample instant at a time, 300 instants a second.
@@ -16,8 +18,19 @@
 // baseline wander); the leads are differences of electrode potentials. Every limb lead
 // therefore comes from the same three limb electrodes, and III = II - I, aVR = -(I + II)/2,
 // aVL = I - II/2, aVF = II - I/2 hold in the source.
+//
+// The beats follow a sinus rhythm, or a rhythm script that mixes premature beats, blocked P
+// waves and pauses into it (EcgOptions::rhythm); the rate may change over time and the heart
+// may stop (asystole). Every beat's kind and waves are reported, so that a classifier can be
+// checked beat by beat.
 
 enum class Animal { Dog, Cat };
+
+// A step of the mean heart rate.
+struct EcgRateStep {
+    double dSeconds; // from this time on
+    double dRateBpm;
+};
 
 // The rate and the intervals of a beat, in beats a minute and milliseconds.
 struct EcgIntervals {
@@ -48,18 +61,69 @@ struct EcgOptions {
     // the mean (unless bSteadyRate), with fibrillation waves on the baseline when asked.
     bool bAtrialFibrillation = false;
     bool bFibrillationWaves = true; // 4 to 9 Hz, about 0.05 mV in II
+
+    // A rhythm script: one letter per beat, played in turn and over again from the first beat
+    // after the one the ECG starts with (which lies before instant 0). Empty, or all N: sinus
+    // rhythm, sample for sample the ECG without a script. The sinus node fires once a beat
+    // interval (rr, with its breathing swing and jitter unless bSteadyRate); the letters:
+    //   N  a sinus beat, one interval after the sinus node's last firing;
+    //   S  a supraventricular premature beat: 0.68 rr after the beat before it, a normal QRS and
+    //      T, an inverted P wave of 0.6 times the sinus P with 0.8 times the PR interval; it
+    //      resets the sinus node, so the next sinus beat comes one interval after it;
+    //   V  a ventricular premature beat: 0.62 rr after the beat before it, no P wave, a QRS
+    //      twice the usual width along another, larger vector, and a T wave opposite to it.
+    //      The sinus node keeps time; a firing less than one interval after a ventricular beat
+    //      finds the ventricles refractory and is neither conducted nor drawn, so a single V
+    //      is followed by a full compensatory pause (the next sinus beat two intervals after
+    //      the one before the V). Consecutive Vs make a couplet or a run of tachycardia, and
+    //      consecutive Ss a supraventricular run, each beat the coupling interval after the
+    //      one before it;
+    //   B  a P wave that is not conducted (second-degree AV block): the P wave at its sinus
+    //      time, no QRS and no T; the next sinus beat one interval later;
+    //   -  a pause: one sinus interval with nothing at all.
+    // "The beat before it" of S and V is the one before in the script, for B and - where its
+    // QRS would have been. In atrial fibrillation there is no sinus node: N comes one drawn
+    // interval after the beat before it, V and S (no P wave either) at their coupling
+    // intervals, and B and - leave out one beat. A script with any other character is not
+    // used (Rhythm() tells); RhythmScript.h parses scripts and names common ones.
+    std::string rhythm{};
+    // Asystole from this time on, in seconds: no wave begins at or after it (a beat begun
+    // before it ends as usual); noise, hum and wander go on.
+    std::optional<double> dAsystoleSeconds{};
+    // Steps of the mean rate over time, by their times; dRateBpm (or the animal's rate) holds
+    // before the first. A step changes the rate at once: each letter takes its interval from
+    // the rate in force at the QRS time of the letter before it (where its QRS would have been
+    // for a blocked P wave or a pause). Rates are kept within 10 to 600 like dRateBpm; a step
+    // whose time or rate is not finite, or whose rate is not above 0, is not used. Left to
+    // itself, the QT follows the intervals of the new rate.
+    std::vector<EcgRateStep> rateSteps{};
+};
+
+// What a beat with a QRS complex came from.
+enum class EcgBeatKind {
+    Sinus,            // the sinus node (in atrial fibrillation, a conducted beat)
+    Supraventricular, // a supraventricular premature beat
+    Ventricular,      // a ventricular premature beat
 };
 
 // Where the waves of one beat begin and end, in seconds from the first instant (instant k lies
 // at k / 300 s). The beat's fiducial point is its QRS onset. Each wave is zero outside its own
 // span and non-zero inside it (in a lead that does not see it side-on).
 struct EcgBeatTruth {
-    std::optional<double> dPOn, dPOff; // none in atrial fibrillation
+    std::optional<double> dPOn, dPOff; // none in atrial fibrillation or a ventricular beat
     double dQrsOn;
-    double dRPeak; // the middle of the R wave, its peak in every lead that sees it upright
+    // The middle of the R wave, its peak in every lead that sees it upright; in a ventricular
+    // beat the peak of its main deflection.
+    double dRPeak;
     double dQrsOff;
     double dTOn; // the end of the ST segment
     double dTEnd;
+    EcgBeatKind kind = EcgBeatKind::Sinus;
+};
+
+// A P wave that was not conducted: no QRS follows it.
+struct EcgPWaveTruth {
+    double dPOn, dPOff; // seconds, as in EcgBeatTruth
 };
 
 // Channels of one sample instant: the limb leads, then the six chest channels.
@@ -102,8 +166,20 @@ class SyntheticEcg {
     qint64 InstantCount() const { return m_nInstant; }
 
     // The beats whose first wave began at or before the last instant produced, oldest first
-    // (the first of them may lie before instant 0); at most the last kBeatHistory.
+    // (the first of them may lie before instant 0); at most those among the last kBeatHistory
+    // beats and blocked P waves. Only beats with a QRS complex: the P waves that were not
+    // conducted are in BlockedPWaves(), and a consumer walking both in time order merges them
+    // by their P onsets (a blocked P wave lies between the QRS onsets of its neighbours).
     std::vector<EcgBeatTruth> Beats() const;
+    // The P waves not conducted (B in the script) that began at or before the last instant
+    // produced, oldest first; from the same history as Beats().
+    std::vector<EcgPWaveTruth> BlockedPWaves() const;
+
+    // The rhythm script in use: the options' own, or empty where it was not a script.
+    const std::string& Rhythm() const { return m_options.rhythm; }
+    // The letters of a rhythm script, and whether `script` holds only them.
+    static constexpr std::string_view kRhythmLetters = "NSVB-";
+    static bool IsRhythmScript(std::string_view script);
 
     // Limb lead `lead` (0 I .. 5 aVF) from integer I and II, halving toward zero, as the
     // program derives it from a 12-lead frame. Not clamped.
@@ -113,17 +189,29 @@ class SyntheticEcg {
     struct Vec3 {
         double x, y, z;
     };
+    // What one letter of the script makes; pauses are not kept.
+    enum class Slot : quint8 { Sinus, Supraventricular, Ventricular, Blocked, Pause };
     struct Beat {
-        double dQrsOn; // seconds
+        double dQrsOn; // seconds; of a blocked P wave, where its QRS would have been
         double dScale; // amplitude factor of this beat
         double dQt;    // seconds
+        Slot slot = Slot::Sinus;
+    };
+    struct WaveTimes {
+        double pOn, pOff, qrsOn, qEnd, rEnd, qrsOff, tOn, tPeak, tEnd;
     };
 
     static double Uniform(quint64& state);  // in [0, 1)
     static double Gaussian(quint64& state); // standard normal
     const Beat& BeatAt(qint64 n) const { return m_beats[size_t(n % kBeatHistory)]; }
+    bool HasP(const Beat& b) const;
+    WaveTimes TimesOf(const Beat& b) const;
     double FirstOnset(const Beat& b) const;
+    double LastEnd(const Beat& b) const;
     EcgBeatTruth Truth(const Beat& b) const;
+    double MeanRrAt(double t) const;
+    Slot NextSlot();
+    void MakeSlot();
     void ScheduleBeats(double t);
     Vec3 HeartVector(double t) const;
 
@@ -138,10 +226,16 @@ class SyntheticEcg {
     double m_dBreathPeriod;
 
     // The beats made so far, a ring indexed by beat number, allocated once. Beats from
-    // m_nFirstLive on may still reach the current instant; the last one begins after it.
+    // m_nFirstLive on may still reach the current instant.
     std::vector<Beat> m_beats;
     qint64 m_nBeatsMade = 0;
     qint64 m_nFirstLive = 0;
+    // The script's progress: letters played, the QRS time of the last one (where its QRS
+    // would have been for a blocked P wave or a pause) and the sinus node's last firing.
+    // Letters are played until one comes whose waves would begin after the current instant.
+    qint64 m_nSlots = 0;
+    double m_dSlotQrs = 0.0;
+    double m_dSinusQrs = 0.0;
 
     // Per electrode (RA, LA, LL, V1..V6): mains hum amplitude and phase offset, and the
     // amplitudes and phases of the two wander components.

@@ -5,6 +5,7 @@
 // may close and reopen the device between commands; while it has the device closed the unit's
 // bytes are lost, as on a real line.
 #include "Ks770Device.h"
+#include "RhythmScript.h"
 
 #include <QByteArray>
 
@@ -65,10 +66,24 @@ void PrintUsage(std::FILE* to) {
         "  --steady                every beat interval the same: no breathing swing or jitter\n"
         "  --af                    atrial fibrillation: no P waves, an irregular rhythm and\n"
         "                          fibrillation waves\n"
+        "  --rhythm RHYTHM         a rhythm played over and over, one letter a beat:\n"
+        "                          N sinus, S supraventricular premature, V ventricular\n"
+        "                          premature, B P wave not conducted, - pause (NNNV, NNB);\n"
+        "                          or one of the named rhythms below\n"
+        "  --asystole-after S      no beats begin after S seconds of ECG (it runs while\n"
+        "                          the unit streams)\n"
+        "  --rate-changes T:BPM[,T:BPM...]\n"
+        "                          the rate becomes BPM at T seconds of ECG (%d to %d)\n"
         "  --noise                 white noise on every electrode\n"
         "  --hum                   50 Hz mains hum\n"
         "  --wander                baseline wander\n"
         "  --seed N                random seed (default 1); the same seed gives the same ECG\n"
+        "Named rhythms (--rhythm NAME):\n",
+        cat.dRateBpm, dog.dRateBpm, kMinRate, kMaxRate, dog.dPMs, cat.dPMs, dog.dPrMs, cat.dPrMs,
+        dog.dQrsMs, cat.dQrsMs, dog.dQtMs, cat.dQtMs, kMinMs, kMaxMs, kMinRate, kMaxRate);
+    for (const RhythmPreset& p : RhythmPresets())
+        std::fprintf(to, "  %-14s %-17s %s\n", p.name, p.script, p.what);
+    std::fputs(
         "Faults:\n"
         "  --no-answer             no answer to the identification command\n"
         "  --version-text TEXT     answer TEXT in place of \"KS770Vet V2.35\"\n"
@@ -82,8 +97,7 @@ void PrintUsage(std::FILE* to) {
         "                          speed right after writing may then lose its command)\n"
         "  --log FILE              write every sample instant sent to FILE, one line each\n"
         "  --help                  show this text\n",
-        cat.dRateBpm, dog.dRateBpm, kMinRate, kMaxRate, dog.dPMs, cat.dPMs, dog.dPrMs, cat.dPrMs,
-        dog.dQrsMs, cat.dQrsMs, dog.dQtMs, cat.dQtMs, kMinMs, kMaxMs);
+        to);
 }
 
 bool ParseInt(const char* text, long long lo, long long hi, long long* out) {
@@ -152,6 +166,26 @@ bool ParseArgs(int argc, char** argv, SimOptions* o, std::string* error) {
                          " to " + std::to_string(kMaxMs) + ", not '" + argv[i] + "'";
                 return false;
             }
+        } else if (a == "--rhythm") {
+            if (!needValue())
+                return false;
+            if (!ParseRhythm(a, argv[++i], &o->device.ecg.rhythm, error))
+                return false;
+        } else if (a == "--asystole-after") {
+            if (!needValue())
+                return false;
+            double s = 0.0;
+            if (!ParseNumber(argv[++i], 0.0, 1e6, &s)) {
+                *error = "--asystole-after needs a number of seconds from 0, not '" +
+                         std::string(argv[i]) + "'";
+                return false;
+            }
+            o->device.ecg.dAsystoleSeconds = s;
+        } else if (a == "--rate-changes") {
+            if (!needValue())
+                return false;
+            if (!ParseRateSteps(a, argv[++i], kMinRate, kMaxRate, &o->device.ecg.rateSteps, error))
+                return false;
         } else if (a == "--no-answer") {
             o->device.bNoAnswer = true;
         } else if (a == "--trailing-cr") {

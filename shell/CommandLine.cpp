@@ -2,6 +2,7 @@
 
 #include "ChoiceText.h"
 #include "Leads.h"
+#include "RhythmScript.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -45,6 +46,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("demo-animal"),
         QStringLiteral("The emulated recorder's patient: dog (the default) or cat."),
         QStringLiteral("animal"));
+    QStringList rhythmNames;
+    for (const RhythmPreset& p : RhythmPresets())
+        rhythmNames << QLatin1String(p.name);
+    const QCommandLineOption rhythm(
+        QStringLiteral("demo-rhythm"),
+        QStringLiteral("With --demo: the emulated recorder's rhythm, one letter a beat played over "
+                       "and over (N sinus, S supraventricular premature, V ventricular premature, "
+                       "B P wave not conducted, - pause), or a named rhythm: %1.")
+            .arg(ChoicesInWords(rhythmNames)),
+        QStringLiteral("rhythm"));
     const QCommandLineOption device(
         QStringLiteral("serial-device"),
         QStringLiteral("Record from the serial device <path> in this run."),
@@ -97,7 +108,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     parser.addOption(splash);
     parser.addOption(firstPaint);
     parser.addOption(timeSession);
-    parser.addOptions({demo, animal, device, mode, lead, filter, record, save});
+    parser.addOptions({demo, animal, rhythm, device, mode, lead, filter, record, save});
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("A .vecg recording to open."),
                                  QStringLiteral("[file]"));
@@ -171,6 +182,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return fail(QStringLiteral("--demo-animal must be dog or cat."));
     cmd.bDemoCat = patient == QLatin1String("cat");
     cmd.bDemo = parser.isSet(demo);
+    if (parser.isSet(rhythm)) {
+        if (!cmd.bDemo)
+            return fail(QStringLiteral("--demo-rhythm goes with --demo."));
+        std::string error;
+        if (!ParseRhythm("--demo-rhythm", parser.value(rhythm).toStdString(), &cmd.demoRhythm,
+                         &error))
+            return fail(QString::fromStdString(error) + QLatin1Char('.'));
+    }
     cmd.strSerialDevice = parser.value(device);
     cmd.strSettingsFile = parser.value(settings);
     cmd.strFileName = files.value(0);

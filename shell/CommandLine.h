@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 // What the command line asks for.
 struct CommandLine {
     enum class Action { Run, Help, Version, Error };
@@ -16,6 +18,7 @@ struct CommandLine {
     // This run's port and recording choices.
     bool bDemo = false;          // port 1 is the built-in emulated recorder
     bool bDemoCat = false;       // the emulated recorder is on a cat
+    std::string demoRhythm;      // the emulated recorder's rhythm script; empty: sinus rhythm
     QString strSerialDevice;     // port 1 is this serial device
     int nMode = -1;              // 1 12-lead, 0 monitoring, -1 as it is
     int nLead = -1;              // lead chooser entry, -1 as it is

@@ -154,6 +154,7 @@ PortChoice CZM540App::PortChoiceOf(const CommandLine& cmd) {
     choice.demoOptions.ecg.animal = cmd.bDemoCat ? Animal::Cat : Animal::Dog;
     choice.demoOptions.ecg.bNoise = true;
     choice.demoOptions.ecg.bWander = true;
+    choice.demoOptions.ecg.rhythm = cmd.demoRhythm;
     choice.demoOptions.ecg.nSeed = quint64(QDateTime::currentMSecsSinceEpoch());
     return choice;
 }

@@ -245,6 +245,49 @@ TEST(CommandLine, LeadAndFilterNames) {
         << help.toStdString();
 }
 
+TEST(CommandLine, DemoRhythm) {
+    // A script or a named rhythm, parsed as ks770sim parses it, for the built-in recorder only.
+    struct Case {
+        QStringList args;
+        const char* rhythm; // null: refused
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--demo"}, "", nullptr},
+        {{"--demo", "--demo-rhythm", "NNVN"}, "NNVN", nullptr},
+        {{"--demo", "--demo-rhythm", "vt"}, "NNNNNNNNVVVVVV", nullptr},
+        {{"--demo", "--demo-rhythm", "sinus"}, "", nullptr},
+        {{"--demo", "--demo-rhythm", "NNZ"},
+         nullptr,
+         "--demo-rhythm: 'Z' (letter 3 of 'NNZ') is not a beat; a rhythm is a pattern of the "
+         "letters N (sinus), S (supraventricular premature), V (ventricular premature), B "
+         "(blocked P wave) and - (pause)."},
+        {{"--demo", "--demo-rhythm", "couplet"},
+         nullptr,
+         "--demo-rhythm: 'couplet' is not a named rhythm"},
+        {{"--demo", "--demo-rhythm", ""}, nullptr, "--demo-rhythm needs a pattern"},
+        {{"--demo-rhythm", "vt"}, nullptr, "--demo-rhythm goes with --demo."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CommandLine cmd = ParseCommandLine(QStringList{"zm540vet"} + c.args);
+        if (!c.rhythm) {
+            EXPECT_EQ(cmd.action, CommandLine::Action::Error);
+            EXPECT_TRUE(cmd.strMessage.startsWith(QLatin1String(c.error)))
+                << cmd.strMessage.toStdString();
+            continue;
+        }
+        EXPECT_EQ(cmd.action, CommandLine::Action::Run);
+        EXPECT_TRUE(cmd.bDemo);
+        EXPECT_EQ(cmd.demoRhythm, c.rhythm);
+    }
+    // The help names the rhythms.
+    const QString help = ParseCommandLine({"zm540vet", "--help"}).strMessage.simplified();
+    EXPECT_TRUE(help.contains("or a named rhythm: sinus, vpc, bigeminy, couplets, vt, spc, svt, "
+                              "av-block, av-block-2to1 or pauses."))
+        << help.toStdString();
+}
+
 TEST(RecentFileList, NewestFirstWithoutDuplicatesAndKeptInTheProfile) {
     QTemporaryDir dir;
     CRecentFileList list(3);

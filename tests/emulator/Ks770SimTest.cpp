@@ -1,4 +1,5 @@
 // ks770sim on a real pseudo-terminal, driven the way the program drives a serial port.
+#include "SyntheticEcg.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -225,6 +227,18 @@ TEST(Ks770Sim, CommandLine) {
          0,
          "--rate BPM"},
         {{"--log", "/nonexistent-folder/sent.log"}, 1, "cannot write the log"},
+        {{"--rhythm", "NNQ"}, 2, "--rhythm: 'Q' (letter 3 of 'NNQ') is not a beat"},
+        {{"--rhythm", "vpcs"}, 2, "--rhythm: 'vpcs' is not a named rhythm (sinus, vpc,"},
+        {{"--rhythm", ""}, 2, "--rhythm needs a pattern of the letters N (sinus)"},
+        {{"--rhythm"}, 2, "option '--rhythm' needs a value"},
+        {{"--asystole-after", "-1"}, 2, "--asystole-after needs a number of seconds from 0"},
+        {{"--rate-changes", "10:180,5:90"}, 2, "--rate-changes: the times must rise"},
+        {{"--rate-changes", "10:20"}, 2, "the rate of '10:20' is not from 30 to 300 beats"},
+        {{"--rate-changes", "10"}, 2, "--rate-changes needs steps SECONDS:BPM separated"},
+        {{"--rhythm", "av-block", "--asystole-after", "0", "--rate-changes", "0:30,9.5:300",
+          "--help"},
+         0,
+         "  av-block       NNB               second-degree AV block, 3:2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -235,4 +249,52 @@ TEST(Ks770Sim, CommandLine) {
         const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         EXPECT_TRUE(out.contains(QLatin1String(c.text))) << out.toStdString();
     }
+}
+
+TEST(Ks770Sim, PlaysTheRhythmItIsGiven) {
+    // What the unit logs from the start of its stream is the ECG of the same options, so the
+    // script, the rate steps and the asystole reached it.
+    QTemporaryDir dir;
+    const QString logPath = dir.filePath(QStringLiteral("sent.log"));
+    Sim sim;
+    ASSERT_TRUE(sim.Start({"--seed", "5", "--rhythm", "bigeminy", "--rate-changes", "0.5:200",
+                           "--asystole-after", "1.2", "--log", logPath}));
+    HostPort port;
+    ASSERT_TRUE(port.Open(sim.path, B19200));
+    ASSERT_TRUE(port.Write(kStartTwelveLead));
+    ASSERT_TRUE(port.SetSpeed(B115200));
+    port.Read(9 * 540, 10000); // 1.8 s
+    port.Close();
+    EXPECT_TRUE(sim.Stop());
+
+    EcgOptions options;
+    options.nSeed = 5;
+    options.rhythm = "NV";
+    options.rateSteps = {{0.5, 200.0}};
+    options.dAsystoleSeconds = 1.2;
+    SyntheticEcg ecg(options);
+    const QStringList lines = QString::fromLatin1(ReadAll(logPath)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 500);
+    EXPECT_EQ(lines.first(), "# start 12lead");
+    for (qsizetype i = 1; i < 500; ++i) {
+        EcgInstant inst;
+        ecg.Next(&inst);
+        const QString expected = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8")
+                                     .arg(inst.units[kChI])
+                                     .arg(inst.units[kChII])
+                                     .arg(inst.units[kChV1])
+                                     .arg(inst.units[kChV1 + 1])
+                                     .arg(inst.units[kChV1 + 2])
+                                     .arg(inst.units[kChV1 + 3])
+                                     .arg(inst.units[kChV1 + 4])
+                                     .arg(inst.units[kChV1 + 5]);
+        ASSERT_EQ(lines[i], expected) << "instant " << i - 1;
+    }
+    // Premature ventricular beats, and no beat begun after 1.2 s.
+    const std::vector<EcgBeatTruth> beats = ecg.Beats();
+    ASSERT_GE(beats.size(), 3u);
+    EXPECT_TRUE(std::any_of(beats.begin(), beats.end(), [](const EcgBeatTruth& b) {
+        return b.kind == EcgBeatKind::Ventricular;
+    }));
+    EXPECT_LT(beats.back().dPOn.value_or(beats.back().dQrsOn), 1.2);
 }
