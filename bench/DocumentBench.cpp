@@ -92,6 +92,25 @@ void BM_LiveHeartRate(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveHeartRate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// One live update of a monitoring session with its beats named, once a second: the rate's work
+// and the last 10 s delineated and classified. Its time in ms over 1000 ms is the share of a
+// core the live marking takes.
+void BM_AnalyseLive(benchmark::State& state) {
+    FullDocument full(false);
+    CZM540Doc& doc = *full.doc;
+    doc.m_dCutoff = 100.0;
+    doc.m_monitorRing = doc.m_monitorRecord;
+    auto scratch = std::make_unique<MeasurementScratch>();
+    auto live = std::make_unique<LiveAnalysis>();
+    for (auto _ : state) {
+        AnalyseLive(doc, 1000, kMonitorKept, *live, *scratch);
+        if (live->rhythm.nBeats == 0)
+            state.SkipWithError("no beats");
+        benchmark::DoNotOptimize(live->rhythm);
+    }
+}
+BENCHMARK(BM_AnalyseLive)->Unit(benchmark::kMicrosecond);
+
 // Everything measured on a recording of the emulated dog with noise, as the window, the page and
 // the command line ask for it: beats, representative beats, boundaries, values and judgement.
 // Argument: 1 for a 10-s 12-lead recording, 0 for a 40-s monitoring one.

@@ -7,7 +7,7 @@
 CRecordingAnalysis::CRecordingAnalysis(const CZM540Doc& doc, const CRecordingSession& session,
                                        QObject* parent)
     : QObject(parent), m_doc(doc), m_session(session), m_pAnalysis(std::make_unique<EcgAnalysis>()),
-      m_pScratch(std::make_unique<MeasurementScratch>()) {
+      m_pLive(std::make_unique<LiveAnalysis>()), m_pScratch(std::make_unique<MeasurementScratch>()) {
     m_liveRateTimer.setInterval(1000);
     connect(&m_liveRateTimer, &QTimer::timeout, this, &CRecordingAnalysis::MeasureLiveRate);
     connect(&doc, &CZM540Doc::updated, this, &CRecordingAnalysis::Refresh);
@@ -35,6 +35,7 @@ void CRecordingAnalysis::OnSessionStateChanged() {
     else
         m_liveRateTimer.stop();
     m_liveRate.reset();
+    *m_pLive = LiveAnalysis{};
     Refresh();
     emit liveRateChanged();
 }
@@ -43,6 +44,12 @@ void CRecordingAnalysis::MeasureLiveRate() {
     if (!m_session.IsAcquiring())
         return;
     const AcquisitionState& state = m_session.State();
-    m_liveRate = LiveHeartRate(m_doc, state.m_nHead, state.m_nFill, *m_pScratch);
+    // A monitoring session's beats are named as they come; a 12-lead session shows its rate.
+    if (m_doc.m_bTwelveLead) {
+        m_liveRate = LiveHeartRate(m_doc, state.m_nHead, state.m_nFill, *m_pScratch);
+    } else {
+        AnalyseLive(m_doc, state.m_nHead, state.m_nFill, *m_pLive, *m_pScratch);
+        m_liveRate = m_pLive->rateBpm;
+    }
     emit liveRateChanged();
 }
