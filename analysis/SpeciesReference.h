@@ -10,6 +10,12 @@
 // enlargement and conduction that read the same values. Heart rate in beats per minute, mean
 // electrical axis in degrees, durations in milliseconds, amplitudes in millivolts of lead II.
 
+// Heart-rate alarm limits under anaesthesia, beats per minute; a rate equal to a limit is inside.
+struct AlarmLimits {
+    int nLowBpm = 0, nHighBpm = 0;
+    friend bool operator==(const AlarmLimits&, const AlarmLimits&) = default;
+};
+
 // One or both ends of a range, written at the precision the value is shown with. A value equal
 // to an end lies inside.
 struct ReferenceRange {
@@ -52,11 +58,20 @@ struct SpeciesReference {
     bool bRveSAllLeads = false;
     // Bundle branch block: a QRS this wide or wider.
     std::optional<double> bbbQrsMs{};
+
+    // Heart-rate alarm limits under anaesthesia: `alarm`, or `alarmLarge` for an animal known
+    // to weigh dAlarmLargeFromKg or more (0: one set of limits for the species).
+    AlarmLimits alarm{40, 200};
+    AlarmLimits alarmLarge{};
+    double dAlarmLargeFromKg = 0.0;
 };
 
 // Nelson & Couto, Small Animal Internal Medicine (6th ed.), table 2.4 (after Tilley), for dogs
 // and cats; the criteria after Tilley & Smith, Manual of Canine and Feline Cardiology. Horses
-// about 28 to 44 bpm at rest, with no other range in common use.
+// about 28 to 44 bpm at rest, with no other range in common use. Alarm limits after the AAHA
+// 2020 anaesthesia and monitoring guidelines and clinical texts: dogs from 20 kg 50 to 160,
+// smaller dogs (or of unknown weight) 70 to 180, cats 100 to 200, horses 25 to 60, others 40
+// to 200.
 constexpr std::array<SpeciesReference, kSpeciesNames.size()> kSpeciesReferences = {{
     {.species = Species::Unknown},
     {.species = Species::Dog,
@@ -78,7 +93,10 @@ constexpr std::array<SpeciesReference, kSpeciesNames.size()> kSpeciesReferences 
      .lveRLeadIMv = 1.5,
      .lveQrsMs = 60,
      .rveSOverMv = {0.05, 0.35, {}, {}, {}, 0.35}, // I, II, aVF
-     .bbbQrsMs = 80},
+     .bbbQrsMs = 80,
+     .alarm = {70, 180},
+     .alarmLarge = {50, 160},
+     .dAlarmLargeFromKg = 20.0},
     {.species = Species::Cat,
      .nRateLo = 140,
      .nRateHi = 240,
@@ -95,8 +113,9 @@ constexpr std::array<SpeciesReference, kSpeciesNames.size()> kSpeciesReferences 
      .lveQrsMs = 40,
      .rveSOverMv = {0.0, 0.0, 0.0, {}, {}, {}}, // an S wave in I, II and III
      .bRveSAllLeads = true,
-     .bbbQrsMs = 60},
-    {.species = Species::Horse, .nRateLo = 28, .nRateHi = 44},
+     .bbbQrsMs = 60,
+     .alarm = {100, 200}},
+    {.species = Species::Horse, .nRateLo = 28, .nRateHi = 44, .alarm = {25, 60}},
     {.species = Species::Other},
 }};
 
@@ -106,6 +125,13 @@ constexpr const SpeciesReference& ReferenceOf(Species species) {
         if (r.species == species)
             return r;
     return kSpeciesReferences[0];
+}
+
+// The heart-rate alarm limits for an animal of the species weighing `weightKg`.
+constexpr AlarmLimits DefaultAlarmLimits(Species species, std::optional<double> weightKg) {
+    const SpeciesReference& r = ReferenceOf(species);
+    const bool bLarge = r.dAlarmLargeFromKg > 0.0 && weightKg && *weightKg >= r.dAlarmLargeFromKg;
+    return bLarge ? r.alarmLarge : r.alarm;
 }
 
 // The QRS and R limits for an animal of `weightKg`.

@@ -1,6 +1,8 @@
-// Whole-record processing, file loading and heart rate of full recordings.
+// Whole-record processing, file loading, heart rate and measurements of full recordings, and
+// the live work of a session: its rate, its beats named and its alarms.
 #include "BenchSupport.h"
 
+#include "Alarms.h"
 #include "EcgAnalysis.h"
 #include "Measurements.h"
 #include "SyntheticEcg.h"
@@ -110,6 +112,24 @@ void BM_AnalyseLive(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AnalyseLive)->Unit(benchmark::kMicrosecond);
+
+// The alarm check of one second: the last 10 s of beats of a dog at 180 a minute handed over
+// again, then the check. Its time over one second is the share of a core the alarms take.
+void BM_AlarmCheck(benchmark::State& state) {
+    CAlarmMonitor monitor;
+    std::array<double, 30> beats{};
+    double now = 10.0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < beats.size(); ++i)
+            beats[i] = now - 10.0 + double(i) / 3.0;
+        monitor.AddBeats(beats);
+        monitor.DataAt(now);
+        AlarmEvents events;
+        benchmark::DoNotOptimize(monitor.Check(now, events));
+        now += 1.0;
+    }
+}
+BENCHMARK(BM_AlarmCheck)->Unit(benchmark::kNanosecond);
 
 // Everything measured on a recording of the emulated dog with noise, as the window, the page and
 // the command line ask for it: beats, representative beats, boundaries, values and judgement.
