@@ -3,6 +3,7 @@
 #include "EcgAnalysis.h"
 #include "Leads.h"
 #include "RecordingDetails.h"
+#include "RhythmText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +21,44 @@ QJsonValue Json(std::optional<double> value) {
 
 QJsonValue JsonOf(Measure m, std::optional<double> value) {
     return Json(JsonNumber(m, value));
+}
+
+// Rates and durations to 0.1, as the values.
+QJsonValue Tenths(std::optional<double> value) {
+    return JsonOf(Measure::HeartRate, value);
+}
+
+QString ClassName(BeatClass c) {
+    return QString(QChar::fromLatin1(BeatClassLetter(c)));
+}
+
+QJsonObject RhythmJson(const BeatRhythm& r) {
+    QJsonObject counts;
+    for (int c = 0; c < kBeatClassCount; ++c)
+        counts.insert(ClassName(BeatClass(c)), r.Count(BeatClass(c)));
+    QJsonArray runs;
+    for (int i = 0; i < ListedRuns(r); ++i) {
+        const BeatRun& run = r.runs[std::size_t(i)];
+        if (const std::optional<int> sample = BeatSample(r, run.nFirst))
+            runs.append(QJsonObject{{QStringLiteral("class"), ClassName(run.cls)},
+                                    {QStringLiteral("length"), run.nLength},
+                                    {QStringLiteral("rate_bpm"), Tenths(run.rateBpm)},
+                                    {QStringLiteral("sample"), *sample}});
+    }
+    QJsonArray pauses;
+    for (int i = 0; i < ListedPauses(r); ++i) {
+        const RhythmPause& pause = r.pauses[std::size_t(i)];
+        if (const std::optional<int> sample = BeatSample(r, pause.nBeat))
+            pauses.append(QJsonObject{{QStringLiteral("sample"), *sample},
+                                      {QStringLiteral("ms"), Tenths(pause.ms)}});
+    }
+    return QJsonObject{{QStringLiteral("label"), RhythmLabel(r)},
+                       {QStringLiteral("counts"), counts},
+                       {QStringLiteral("runs"), runs},
+                       {QStringLiteral("pauses"), pauses},
+                       {QStringLiteral("hr_min_bpm"), Tenths(r.hrMinBpm)},
+                       {QStringLiteral("hr_mean_bpm"), Tenths(r.hrMeanBpm)},
+                       {QStringLiteral("hr_max_bpm"), Tenths(r.hrMaxBpm)}};
 }
 
 // "Label:          value", as `info` aligns its lines; later lines of the value indented.
@@ -48,12 +87,12 @@ QByteArray MeasurementsJson(const EcgAnalysis& a) {
                                                 ? QJsonValue(QJsonValue::Null)
                                                 : QJsonValue(a.judgement.qtcFormula));
     QJsonArray beats;
-    // Every beat is counted normal until beats are classified.
-    for (int b = 0; b < a.delineation.nBeats; ++b)
-        beats.append(
-            QJsonObject{{QStringLiteral("sample"), a.delineation.fiducials[std::size_t(b)]},
-                        {QStringLiteral("class"), QStringLiteral("N")}});
+    const BeatRhythm& r = a.rhythm;
+    for (int b = 0; b < std::clamp(r.nBeats, 0, kMaxBeats); ++b)
+        beats.append(QJsonObject{{QStringLiteral("sample"), r.samples[std::size_t(b)]},
+                                 {QStringLiteral("class"), ClassName(r.classes[std::size_t(b)])}});
     o.insert(QStringLiteral("beats"), beats);
+    o.insert(QStringLiteral("rhythm"), RhythmJson(r));
     QJsonArray flags;
     for (const Flag& f : a.judgement.flags)
         flags.append(QJsonObject{{QStringLiteral("measure"), QLatin1String(InfoOf(f.measure).key)},
@@ -73,6 +112,29 @@ QByteArray MeasurementsJson(const EcgAnalysis& a) {
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
+QString RhythmText(const BeatRhythm& r) {
+    if (r.nBeats <= 0)
+        return Line("Rhythm", {QStringLiteral("no beats found")});
+    QStringList runs, pauses;
+    for (int i = 0; i < ListedRuns(r); ++i)
+        if (const QString text = RhythmRunText(r, r.runs[std::size_t(i)]); !text.isEmpty())
+            runs << text;
+    if (r.nRuns > ListedRuns(r))
+        runs << QStringLiteral("and %1 more").arg(r.nRuns - ListedRuns(r));
+    for (int i = 0; i < ListedPauses(r); ++i)
+        if (const QString text = RhythmPauseText(r, r.pauses[std::size_t(i)]); !text.isEmpty())
+            pauses << text;
+    if (r.nPauses > ListedPauses(r))
+        pauses << QStringLiteral("and %1 more").arg(r.nPauses - ListedPauses(r));
+    const QStringList none{QStringLiteral("none")};
+    return Line("Rhythm", r.findings.isEmpty() ? QStringList{QStringLiteral("—")} : r.findings) +
+           Line("Beat classes", {RhythmCountsText(r)}) +
+           Line("Couplets, runs", runs.isEmpty() ? none : runs) +
+           Line("Pauses", pauses.isEmpty() ? none : pauses) +
+           Line("HR min/mean/max", {RhythmRatesText(r)}) +
+           Line("RR variability", {QStringLiteral("SD ") + RhythmRrSdText(r)});
+}
+
 QString MeasurementsText(const EcgAnalysis& a, Species species, std::optional<double> weightKg) {
     const QString speciesText = SpeciesText(species);
     QString out = Line("Species",
@@ -82,7 +144,7 @@ QString MeasurementsText(const EcgAnalysis& a, Species species, std::optional<do
     out += Line("Amplitudes",
                 {QStringLiteral("lead ") +
                  QLatin1String(kLeadNames[std::size_t(SafeLimbLead(a.values.nJudgedLead))])});
-    out += Line("Beats", {QString::number(a.delineation.nBeats)});
+    out += Line("Beats", {QString::number(std::max(a.rhythm.nBeats, 0))});
 
     // Name, value with the mark of a value outside its range, range, and whether it was edited.
     auto row = [](const QString& name, const QString& value, const QString& mark,
@@ -112,5 +174,5 @@ QString MeasurementsText(const EcgAnalysis& a, Species species, std::optional<do
             edited << QString::fromUtf8(info.name);
     out += Line("Edited by hand",
                 {edited.isEmpty() ? QStringLiteral("none") : edited.join(QStringLiteral(", "))});
-    return out;
+    return out + QLatin1Char('\n') + RhythmText(a.rhythm);
 }

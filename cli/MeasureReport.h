@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 
+struct BeatRhythm;
 struct EcgAnalysis;
 
 // What `zm540vet-cli measure` prints of an analysis: a table for people and a JSON object with
@@ -22,6 +23,10 @@ std::optional<double> JsonNumber(Measure m, std::optional<double> value);
 QByteArray MeasurementsJson(const EcgAnalysis& analysis);
 
 // The analysis as a table with the species' ranges, the QTc's formula, the criteria met, the
-// values edited by hand and the beat count.
+// values edited by hand and the beat count, then the rhythm (RhythmText).
 QString MeasurementsText(const EcgAnalysis& analysis, Species species,
                          std::optional<double> weightKg);
+
+// The rhythm's summary: the findings (one a line), the beats of each class, the couplets and
+// runs, the pauses, the lowest, mean and highest heart rate and the intervals' variability.
+QString RhythmText(const BeatRhythm& rhythm);

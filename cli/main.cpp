@@ -285,7 +285,8 @@ bool WriteOut(const QString& path, const QByteArray& bytes, QString* error) {
 }
 
 // zm540vet-cli measure FILE [--json] [--species ..] [--weight KG]: the recording's intervals and
-// amplitudes with its corrections, judged for the given species and weight or else the details'.
+// amplitudes with its corrections, judged for the given species and weight or else the details',
+// and its beats' classes and rhythm.
 int RunMeasure(const QCommandLineParser& parser, const QString& inPath) {
     for (const char* other : {"output", "format", "cutoff", "raw", "mono", "colour", "paper",
                               "settings", "speed", "gain"})
@@ -371,9 +372,11 @@ int main(int argc, char* argv[]) {
             "  measure FILE [--json] [--species dog|cat|horse|other] [--weight KG]\n"
             "                                measure the intervals and amplitudes, with the\n"
             "                                boundaries moved by hand, and judge them against\n"
-            "                                the species' ranges; species and weight default\n"
-            "                                to the recording's details, an empty value means\n"
-            "                                not known; --json prints one JSON object")
+            "                                the species' ranges, and name every beat (N, S,\n"
+            "                                V, F, Q) with the rhythm they make; species and\n"
+            "                                weight default to the recording's details, an\n"
+            "                                empty value means not known; --json prints one\n"
+            "                                JSON object")
             .arg(ChoicesInUsage(cutoffs), ChoicesInUsage(speeds), ChoicesInUsage(gains)));
     parser.addHelpOption();
     parser.addVersionOption();

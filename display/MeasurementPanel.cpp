@@ -3,6 +3,7 @@
 #include "BeatView.h"
 #include "EcgAnalysis.h"
 #include "RecordingAnalysis.h"
+#include "RhythmSection.h"
 #include "ZM540Doc.h"
 
 #include <QGridLayout>
@@ -54,7 +55,7 @@ CMeasurementPanel::CMeasurementPanel(CZM540Doc& doc, const CRecordingAnalysis& a
     row->addWidget(m_pReset);
 
     // The values: rate, RR and axis; the intervals and the QTc with its formula; the judged
-    // lead's amplitudes; then the criteria met.
+    // lead's amplitudes; then the criteria met and the rhythm.
     m_pTable = new QWidget;
     auto* grid = new QGridLayout(m_pTable);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -83,6 +84,10 @@ CMeasurementPanel::CMeasurementPanel(CZM540Doc& doc, const CRecordingAnalysis& a
     m_pCriteria = new QLabel;
     m_pCriteria->setWordWrap(true);
     grid->addWidget(m_pCriteria, r++, 0, 1, 3);
+    gap();
+    m_pRhythm = new CRhythmSection;
+    connect(m_pRhythm, &CRhythmSection::beatChosen, this, &CMeasurementPanel::beatChosen);
+    grid->addWidget(m_pRhythm, r++, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(r, 1);
     // Room for the widest value and range from the start, so that the panel keeps its width
@@ -197,6 +202,7 @@ void CMeasurementPanel::Refresh() {
     else
         m_pCriteria->setText(QStringLiteral("• ") +
                              a.judgement.criteria.join(QStringLiteral("\n• ")));
+    m_pRhythm->SetRhythm(bRecording ? &a.rhythm : nullptr);
     FitBeatAndValues();
 }
 

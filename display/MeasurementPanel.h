@@ -10,6 +10,7 @@
 
 class CBeatView;
 class CRecordingAnalysis;
+class CRhythmSection;
 class CZM540Doc;
 class QLabel;
 class QPushButton;
@@ -17,7 +18,8 @@ class QScrollArea;
 
 // The measurements panel beside the ECG: the judged lead's representative beat with the wave
 // boundaries the values are measured by, and every value with its unit, the species' range and
-// a mark ("↑", "↓") where it lies outside; the QTc with its formula and the criteria met.
+// a mark ("↑", "↓") where it lies outside; the QTc with its formula and the criteria met; the
+// rhythm, whose counts step through their beats in the view (beatChosen).
 // Values measured from a boundary the user moved, or changed by one, carry "✎". Moving a
 // boundary on the beat gives the document its corrections, and Reset takes them away. The
 // panel shows the window's analysis and follows it; it never analyses the recording itself.
@@ -38,6 +40,11 @@ class CMeasurementPanel : public QWidget {
     QLabel* SpeciesLabel() const { return m_pSpecies; }
     QLabel* FormulaLabel() const { return m_pFormula; }
     QLabel* CriteriaLabel() const { return m_pCriteria; }
+    CRhythmSection* RhythmSection() const { return m_pRhythm; }
+
+  signals:
+    // The view should show the beat at `sample` of the recording.
+    void beatChosen(int sample);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -58,4 +65,5 @@ class CMeasurementPanel : public QWidget {
     std::array<QLabel*, kMeasureCount> m_ranges{};
     QLabel* m_pFormula = nullptr;
     QLabel* m_pCriteria = nullptr;
+    CRhythmSection* m_pRhythm = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "RecordDrawing.h"
 
+#include "BeatMarks.h"
 #include "TraceDrawing.h"
 #include "ZM540Doc.h"
 
@@ -7,9 +8,21 @@
 
 namespace {
 
+// Where sample k of a row of `values` starting at (x0, y0) is drawn.
+QPoint RecordedPoint(const GridLayout& g, int x0, int y0, const double* values, int k) {
+    return QPoint(RecordedX(g, x0, k), RecordedY(g, y0, values[k]));
+}
+
 void DrawRecordedRow(Canvas& dc, const GridLayout& g, int x0, int y0, const double* values, int n) {
-    DrawTrace(dc, n,
-              [&](int k) { return QPoint(RecordedX(g, x0, k), RecordedY(g, y0, values[k])); });
+    DrawTrace(dc, n, [&](int k) { return RecordedPoint(g, x0, y0, values, k); });
+}
+
+void MarkRecordedRow(Canvas& dc, const GridLayout& g, const BeatRhythm& rhythm, SampleSpan span,
+                     int y0, const double* trace, const BeatMarkStyle& style) {
+    const double* values = trace + span.first;
+    DrawBeatMarks(
+        dc, rhythm, span, y0, g.H * kUnitsPerMv / kAmplitudeDivisor,
+        [&](int k) { return RecordedPoint(g, g.rc.left, y0, values, k); }, style);
 }
 
 } // namespace
@@ -78,5 +91,24 @@ void DrawMonitorRecord(Canvas& dc, const GridLayout& g, const SchemeColours& col
             break;
         DrawRecordedRow(dc, g, g.rc.left, MonitorBaseline(g, strip),
                         doc.m_monitorTrace.data() + span.first, span.count);
+    }
+}
+
+void DrawRecordedBeatMarks(Canvas& dc, const GridLayout& g, const CZM540Doc& doc,
+                           const BeatRhythm& rhythm, const BeatMarkStyle& style) {
+    const int N = doc.m_nSamples;
+    if (N <= 0 || rhythm.nBeats <= 0)
+        return;
+    if (doc.m_bTwelveLead) {
+        MarkRecordedRow(dc, g, rhythm, RhythmSpan(g.scale, N), TwelveLeadBaseline(g, kRhythmRow),
+                        doc.m_leadTrace[std::size_t(doc.RhythmLead())].data(), style);
+        return;
+    }
+    for (int strip = 1;; ++strip) {
+        const SampleSpan span = MonitorStripSpan(g.scale, N, strip);
+        if (span.count == 0)
+            break;
+        MarkRecordedRow(dc, g, rhythm, span, MonitorBaseline(g, strip), doc.m_monitorTrace.data(),
+                        style);
     }
 }

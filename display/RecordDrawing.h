@@ -5,6 +5,8 @@
 #include "SchemeColours.h"
 
 class CZM540Doc;
+struct BeatMarkStyle;
+struct BeatRhythm;
 
 // The samples a recorded row or strip shows: `count` of them from `first` (none where count is 0).
 struct SampleSpan {
@@ -29,3 +31,7 @@ void DrawTwelveLeadRecord(Canvas& dc, const GridLayout& g, const SchemeColours& 
 // The monitoring recording cut into strips, top to bottom.
 void DrawMonitorRecord(Canvas& dc, const GridLayout& g, const SchemeColours& colours,
                        const CZM540Doc& doc);
+// The letters of `rhythm`'s beats (BeatMarks.h) over the recording as the functions above draw
+// it in the document's own mode: above the 12-lead rhythm row, or above each monitoring strip.
+void DrawRecordedBeatMarks(Canvas& dc, const GridLayout& g, const CZM540Doc& doc,
+                           const BeatRhythm& rhythm, const BeatMarkStyle& style);

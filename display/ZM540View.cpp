@@ -1,10 +1,13 @@
 #include "ZM540View.h"
 
+#include "BeatMarks.h"
+#include "EcgAnalysis.h"
 #include "EcgBackground.h"
 #include "LivePainting.h"
 #include "ProfileSettings.h"
 #include "QPainterCanvas.h"
 #include "RecordDrawing.h"
+#include "RecordingAnalysis.h"
 #include "SystemColours.h"
 #include "ZM540Doc.h"
 
@@ -44,6 +47,27 @@ void CZM540View::OnUpdate() {
     m_session.TakeDocumentMode();
     m_bBackgroundStale = true;
     ClearCaliper();
+    m_shownBeat.reset();
+    update();
+}
+
+void CZM540View::SetAnalysis(const CRecordingAnalysis* analysis) {
+    if (m_pAnalysis)
+        disconnect(m_pAnalysis, nullptr, this, nullptr);
+    m_pAnalysis = analysis;
+    if (analysis)
+        connect(analysis, &CRecordingAnalysis::changed, this, &CZM540View::OnAnalysisChanged);
+    OnAnalysisChanged();
+}
+
+void CZM540View::OnAnalysisChanged() {
+    // The beats may lie elsewhere now.
+    m_shownBeat.reset();
+    update();
+}
+
+void CZM540View::ShowBeat(int sample) {
+    m_shownBeat = sample;
     update();
 }
 
@@ -86,6 +110,24 @@ void CZM540View::OnDraw(Canvas& dc) {
         DrawTwelveLeadRecord(dc);
     else
         DrawMonitorRecord(dc);
+    DrawBeatMarks(dc);
+}
+
+void CZM540View::DrawBeatMarks(Canvas& dc) {
+    // The analysis is of the document's recording in its own mode, and of none while a session
+    // runs.
+    if (!m_pAnalysis || !m_pAnalysis->HoldsRecording() ||
+        ViewTwelveLead() != (m_doc.m_bTwelveLead != 0))
+        return;
+    QFont bold = font();
+    bold.setBold(true);
+    dc.SelectFont(bold);
+    BeatMarkStyle style;
+    style.background = m_colours.crBackground;
+    style.selected = m_shownBeat;
+    style.highlight = CaliperColour(m_colours);
+    style.nLetterHeight = QFontMetrics(bold).height();
+    DrawRecordedBeatMarks(dc, m_grid, m_doc, m_pAnalysis->Analysis().rhythm, style);
 }
 
 void CZM540View::DrawTwelveLeadRecord(Canvas& dc) {
@@ -108,6 +150,7 @@ void CZM540View::OnSessionStateChanged() {
     if (IsAcquiring()) {
         setFocus();
         ClearCaliper();
+        m_shownBeat.reset();
         m_nSweepPageStart = 0;
     }
     update();

@@ -8,10 +8,12 @@
 #include "TraceFootprint.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
+class CRecordingAnalysis;
 class CZM540Doc;
 struct ProfileSettings;
 
@@ -42,7 +44,7 @@ class CZM540View : public QWidget {
     void OnViewSettingsChanged();
     // Rebuilds the background picture for the current size, mode and colour scheme.
     void RebuildBackground();
-    // Draws the document's recording in the view's layout.
+    // Draws the document's recording in the view's layout, with its beats' marks.
     void OnDraw(Canvas& dc);
     void DrawTwelveLeadRecord(Canvas& dc);
     void DrawMonitorRecord(Canvas& dc);
@@ -66,6 +68,14 @@ class CZM540View : public QWidget {
         return QRect(QPoint(m_grid.rc.left, m_grid.rc.top),
                      QPoint(m_grid.rc.right, m_grid.rc.bottom));
     }
+
+    // The window's analysis, whose beats the recording is marked with (none: no marks). The view
+    // repaints when it changes.
+    void SetAnalysis(const CRecordingAnalysis* analysis);
+    // Marks the beat at `sample` of the recording as the one shown, where the view shows it: its
+    // letter boxed and a dotted line through it. A new analysis or document clears it.
+    void ShowBeat(int sample);
+    std::optional<int> ShownBeat() const { return m_shownBeat; }
 
     // The caliper dragged on the recording, while one is shown. With no session running a left
     // drag draws one (a second replaces it); a click, Esc, a resize, a new document and a
@@ -104,6 +114,8 @@ class CZM540View : public QWidget {
     void OnSamplesArrived();
     void PaintMonitorSweep();
     void PaintOnBackground(const QRegion& region);
+    void DrawBeatMarks(Canvas& dc);
+    void OnAnalysisChanged();
     void BeginCaliper(QPoint at);
     void ClearCaliper();
     void SetCaliper(std::optional<QLine> line);
@@ -123,4 +135,6 @@ class CZM540View : public QWidget {
     std::optional<QPoint> m_caliperPress; // where a left drag began with no session running
     bool m_bCaliperDragged = false;       // whether that drag has gone further than a click
     std::optional<QLine> m_caliper;
+    QPointer<const CRecordingAnalysis> m_pAnalysis;
+    std::optional<int> m_shownBeat;
 };

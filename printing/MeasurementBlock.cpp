@@ -2,6 +2,7 @@
 
 #include "EcgAnalysis.h"
 #include "Judgement.h"
+#include "RhythmText.h"
 
 #include <QFont>
 #include <QStringList>
@@ -25,6 +26,8 @@ constexpr int kRuleGapMm = 1;      // between a label and its ruled line
 constexpr int kRows = 8;
 constexpr int kInterpretationRow = 5;
 constexpr int kSignedRow = 7;
+constexpr int kCountsRow = 4;  // the beat counts, on the right above "Interpretation:"
+constexpr int kRhythmRows = 2; // the most the rhythm's findings take of the notes' rows
 
 int X(const PageGeometry& g, int mm) {
     return int(mm * g.u.dUnitsPerCmX / 10);
@@ -126,19 +129,33 @@ void DrawMeasurementBlock(Canvas& dc, const PageGeometry& g, const EcgAnalysis& 
     if (bEdited)
         dc.TextOut(xNotes, RowY(g, 3), QStringLiteral("* corrected by hand"));
 
-    // Below the values on the left: the QTc's formula, then the criteria met.
+    // Below the values on the left: the rhythm's findings, the QTc's formula, then the criteria
+    // met.
+    const BeatRhythm& rhythm = analysis.rhythm;
+    const int notesWidth = X(g, kNotesRightMm) - X(g, kLeftMm);
     QStringList notes;
+    if (rhythm.nBeats > 0 && !rhythm.findings.isEmpty())
+        notes << Lines(dc, {QStringLiteral("Rhythm: ") + RhythmLabel(rhythm)}, notesWidth,
+                       kRhythmRows);
     if (!analysis.judgement.qtcFormula.isEmpty())
         notes << analysis.judgement.qtcFormula;
     const int nCriteriaRows = kRows - kValueRows - int(notes.size());
-    notes << Lines(dc, analysis.judgement.criteria, X(g, kNotesRightMm) - X(g, kLeftMm),
-                   nCriteriaRows);
+    notes << Lines(dc, analysis.judgement.criteria, notesWidth, nCriteriaRows);
     for (int i = 0; i < int(notes.size()); ++i)
         dc.TextOut(X(g, kLeftMm), RowY(g, kValueRows + i), notes[i]);
 
-    // On the right, the clinician's lines.
-    dc.SelectPen(rule);
+    // On the right, the beats of each class, the couplets and runs and the pauses, then the
+    // clinician's lines.
     const int xLabel = X(g, kClinicianMm);
+    if (rhythm.nBeats > 0) {
+        const QStringList counts{
+            QStringLiteral("Beats: ") + RhythmCountsText(rhythm),
+            QStringLiteral("Couplets and runs: %1").arg(std::max(rhythm.nRuns, 0)),
+            QStringLiteral("Pauses: %1").arg(std::max(rhythm.nPauses, 0))};
+        const QStringList line = Lines(dc, counts, g.grid.right - xLabel, 1);
+        dc.TextOut(xLabel, RowY(g, kCountsRow), line.front());
+    }
+    dc.SelectPen(rule);
     for (const auto& [label, row] :
          {std::pair{"Interpretation:", kInterpretationRow}, std::pair{"Signed:", kSignedRow}}) {
         const QString text = QLatin1String(label);

@@ -16,9 +16,11 @@ struct EcgAnalysis;
 // Rows 1 to 4 hold the values in four columns 6.5 cm apart, each "name  value* mark  (range)":
 // heart rate, RR, axis, P; PR, QRS, QT, QTc; P, Q, R and S of the judged lead; ST and T, then
 // the lead the amplitudes are of and, where a value was read from a boundary moved by hand,
-// "* corrected by hand". Rows 5 to 8 hold, on the left up to 17 cm, the QTc's formula and the
-// criteria met; on the right, from 17.5 cm, "Interpretation:" on row 6 and "Signed:" on row 8,
-// each followed by a ruled line to write on.
+// "* corrected by hand". Rows 5 to 8 hold, on the left up to 17 cm, the rhythm's findings (one
+// row, two where they need it), the QTc's formula and the criteria met; on the right, from
+// 17.5 cm, the beats of each class with the couplets and runs and the pauses on row 5,
+// "Interpretation:" on row 6 and "Signed:" on row 8, each followed by a ruled line to write on.
+// A recording without beats has neither rhythm line.
 
 // Whether `analysis` measured anything: a page with no measurement has no block.
 bool HasMeasurements(const EcgAnalysis& analysis);

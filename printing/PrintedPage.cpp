@@ -1,5 +1,6 @@
 #include "PrintedPage.h"
 
+#include "BeatMarks.h"
 #include "EcgAnalysis.h"
 #include "EcgBackground.h"
 #include "MeasurementBlock.h"
@@ -47,6 +48,30 @@ void DrawStrip(Canvas& dc, const PageGeometry& g, const ChartScale& c, int x0, i
     if (n <= 0)
         return;
     DrawTrace(dc, n, [&](int i) { return g.StripPoint(x0, y0, i, s[i], c); });
+}
+
+// The letters of the beats of `rhythm` that the strip of `trace` from sample `span.first`
+// shows, where DrawStrip puts them.
+void MarkStrip(Canvas& dc, const PageGeometry& g, const ChartScale& c, int x0, int y0,
+               const double* trace, SampleSpan span, const BeatRhythm& rhythm,
+               const BeatMarkStyle& style) {
+    const double* s = trace + span.first;
+    DrawBeatMarks(
+        dc, rhythm, span, y0, g.cy(1.0), [&](int i) { return g.StripPoint(x0, y0, i, s[i], c); },
+        style);
+}
+
+// Selects the letters' font, the labels' in bold, and gives their colours: in colour they stand
+// on the paper or the line grid's fill, in monochrome they are black.
+BeatMarkStyle SelectMarkStyle(Canvas& dc, const PageGeometry& g, const PrintStyle& st) {
+    QFont font = LabelFont(g);
+    font.setBold(true);
+    dc.SelectFont(font);
+    BeatMarkStyle style;
+    style.bColour = st.bColour;
+    style.background = st.bLineGrid && st.bColour ? st.crBackground : 0xFFFFFF;
+    style.mono = kBlack;
+    return style;
 }
 
 // Steps shared by both layouts: the grid with its mark, and the trace pen selected.
@@ -117,22 +142,30 @@ std::unique_ptr<EcgAnalysis> AnalyseDocument(const CZM540Doc& doc) {
     return analysis;
 }
 
+// What the page shows of the recording's waves: the request's analysis, or else the
+// document's, made here.
+class PageAnalysis {
+  public:
+    explicit PageAnalysis(const PageRequest& page)
+        : m_own(page.pAnalysis ? nullptr : AnalyseDocument(page.doc)),
+          m_analysis(page.pAnalysis ? *page.pAnalysis : *m_own) {}
+    const EcgAnalysis& operator*() const { return m_analysis; }
+    const EcgAnalysis* operator->() const { return &m_analysis; }
+
+  private:
+    std::unique_ptr<EcgAnalysis> m_own;
+    const EcgAnalysis& m_analysis;
+};
+
 // The measurements below the first page's grid, with the ranges of the recording's species and
 // weight; nothing where nothing was measured.
-void DrawMeasurements(Canvas& dc, const PageGeometry& g, const PageRequest& page, int nPage) {
-    if (nPage != 0)
-        return;
-    std::unique_ptr<EcgAnalysis> own;
-    const EcgAnalysis* analysis = page.pAnalysis;
-    if (!analysis) {
-        own = AnalyseDocument(page.doc);
-        analysis = own.get();
-    }
-    if (!HasMeasurements(*analysis))
+void DrawMeasurements(Canvas& dc, const PageGeometry& g, const PageRequest& page,
+                      const EcgAnalysis& analysis, int nPage) {
+    if (nPage != 0 || !HasMeasurements(analysis))
         return;
     const PrintStyle& st = page.style;
     const PrintLine rule{PenStyle::Solid, 0.25};
-    DrawMeasurementBlock(dc, g, *analysis, page.doc.m_details.species, page.doc.m_details.weightKg,
+    DrawMeasurementBlock(dc, g, analysis, page.doc.m_details.species, page.doc.m_details.weightKg,
                          st.crTrace, PenOf(g, rule, st.crTrace, page.bPrintPreview));
 }
 
@@ -165,11 +198,16 @@ void PrintTwelveLeadPage(Canvas& dc, const PageRequest& page) {
 
     dc.TextOut(g.xStrip, g.Below(kRhythmLabelY), QStringLiteral("Rhythm %1").arg(LeadName(doc)));
     const int nRhythm = std::min(N, c.Samples(kStripSamples));
-    DrawStrip(dc, g, c, g.xStrip, g.Below(kRhythmBaseline),
-              doc.m_leadTrace[std::size_t(doc.RhythmLead())].data() + (N - nRhythm), nRhythm);
+    const double* rhythm = doc.m_leadTrace[std::size_t(doc.RhythmLead())].data();
+    DrawStrip(dc, g, c, g.xStrip, g.Below(kRhythmBaseline), rhythm + (N - nRhythm), nRhythm);
     DrawFootTexts(dc, g, doc, c);
     DrawDetailsBand(dc, g, doc);
-    DrawMeasurements(dc, g, page, 0);
+    const PageAnalysis analysis(page);
+    DrawMeasurements(dc, g, page, *analysis, 0);
+    // The beats' letters last, so that everything else is drawn as on a page without them.
+    if (doc.m_bTwelveLead && N > 0)
+        MarkStrip(dc, g, c, g.xStrip, g.Below(kRhythmBaseline), rhythm, {N - nRhythm, nRhythm},
+                  analysis->rhythm, SelectMarkStyle(dc, g, page.style));
 }
 
 void PrintMonitorPage(Canvas& dc, const PageRequest& page) {
@@ -211,7 +249,17 @@ void PrintMonitorPage(Canvas& dc, const PageRequest& page) {
     }
     DrawRecordedText(dc, g, doc);
     DrawDetailsBand(dc, g, doc);
-    DrawMeasurements(dc, g, page, nPage);
+    const PageAnalysis analysis(page);
+    DrawMeasurements(dc, g, page, *analysis, nPage);
+    if (doc.m_bTwelveLead || firstLine >= nLines)
+        return;
+    const BeatMarkStyle style = SelectMarkStyle(dc, g, page.style);
+    for (int j = firstLine; j < nLines; ++j) {
+        const int first = nLine * j;
+        MarkStrip(dc, g, c, g.xStrip, g.Below(kMonitorLineSpacing * (j - firstLine + 1)),
+                  doc.m_monitorTrace.data(), {first, std::min(nLine, N - first)}, analysis->rhythm,
+                  style);
+    }
 }
 
 int PageCount(const CZM540Doc& doc, bool bTwelveLead, const ChartScale& scale) {

@@ -41,11 +41,13 @@ int PageCount(const CZM540Doc& doc, bool bTwelveLead, const ChartScale& scale);
 
 // The 12-lead page: the last 5 s of the six limb leads in two columns, the last 10 s of the
 // rhythm lead below them, calibration pulses, labels and captions on a 26 cm by 16 cm grid,
-// and the measurements below it (MeasurementBlock.h) where anything was measured.
+// and the measurements below it (MeasurementBlock.h) where anything was measured. The beats
+// not of the dominant class carry their letters above the rhythm strip (BeatMarks.h).
 void PrintTwelveLeadPage(Canvas& dc, const PageRequest& page);
 // The monitoring page: the monitored lead in lines of 10 s (5 s at 50 mm/s), one below the
 // other, five to a page; where there are more pages, each says which it is and what span of the
-// recording it shows. The first page has the measurements below its grid, as the 12-lead page.
+// recording it shows. The first page has the measurements below its grid, as the 12-lead page;
+// the beats' letters stand above every line.
 void PrintMonitorPage(Canvas& dc, const PageRequest& page);
 // The page of the layout `bTwelveLead`.
 void DrawPage(Canvas& dc, const PageRequest& page, bool bTwelveLead);

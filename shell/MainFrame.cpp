@@ -92,6 +92,7 @@ CMainFrame::CMainFrame(CZM540Doc& doc, ProfileSettings& settings, Prompter& prom
     m_pView->Session().SetRunPort(run);
     setCentralWidget(m_pView);
     m_pAnalysis = std::make_unique<CRecordingAnalysis>(doc, m_pView->Session());
+    m_pView->SetAnalysis(m_pAnalysis.get());
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -287,6 +288,7 @@ void CMainFrame::CreateStatusBar() {
 
 void CMainFrame::CreateMeasurementPanel() {
     m_pMeasurementPanel = new CMeasurementPanel(m_doc, *m_pAnalysis);
+    connect(m_pMeasurementPanel, &CMeasurementPanel::beatChosen, m_pView, &CZM540View::ShowBeat);
     m_pMeasurementDock = new QDockWidget(QStringLiteral("Measurements"), this);
     m_pMeasurementDock->setObjectName(QStringLiteral("MeasurementsDock"));
     m_pMeasurementDock->setFeatures(QDockWidget::DockWidgetClosable);

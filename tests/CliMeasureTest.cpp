@@ -1,7 +1,9 @@
 // `zm540vet-cli measure`: the tool run on the sample recordings and on recordings of the
 // emulated animals made here, whose intervals are known.
 #include "CliRun.h"
+#include "EcgAnalysis.h"
 #include "EmulatedRecording.h"
+#include "MeasureReport.h"
 #include "TestSupport.h"
 
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -90,7 +93,9 @@ TEST(CliMeasure, JsonHasExactlyTheDocumentedKeysAndTheSamplesBeats) {
     const QStringList keys = {"axis_deg",       "beats", "criteria",    "edited", "flags",
                               "heart_rate_bpm", "p_ms",  "p_mv",        "pr_ms",  "q_mv",
                               "qrs_ms",         "qt_ms", "qtc_formula", "qtc_ms", "r_mv",
-                              "rr_ms",          "s_mv",  "st_mv",       "t_mv"};
+                              "rhythm",         "rr_ms", "s_mv",        "st_mv",  "t_mv"};
+    const QStringList rhythmKeys = {"counts", "hr_max_bpm", "hr_mean_bpm", "hr_min_bpm",
+                                    "label",  "pauses",     "runs"};
     struct Case {
         QString path;
         double rateBpm;
@@ -119,15 +124,28 @@ TEST(CliMeasure, JsonHasExactlyTheDocumentedKeysAndTheSamplesBeats) {
         EXPECT_TRUE(j["qrs_ms"].isDouble());
         EXPECT_TRUE(j["qt_ms"].isDouble());
 
-        // Every beat of the recording, in time order, one RR apart.
+        // Every beat of the recording, in time order, one RR apart, each of one of the classes,
+        // and the rhythm's counts those of the beats.
         const QJsonArray beats = j["beats"].toArray();
         const double expected = c.nSamples / 300.0 * c.rateBpm / 60.0;
         EXPECT_GE(beats.size(), expected - 2);
         EXPECT_LE(beats.size(), expected + 1);
+        const QJsonObject rhythm = j["rhythm"].toObject();
+        EXPECT_EQ(rhythm.keys(), rhythmKeys);
+        EXPECT_EQ(rhythm["counts"].toObject().keys(), QStringList({"F", "N", "Q", "S", "V"}));
+        EXPECT_TRUE(rhythm["label"].isString());
+        EXPECT_TRUE(rhythm["runs"].isArray());
+        EXPECT_TRUE(rhythm["pauses"].isArray());
+        for (const char* key : {"hr_min_bpm", "hr_mean_bpm", "hr_max_bpm"}) {
+            EXPECT_TRUE(rhythm[key].isDouble() || rhythm[key].isNull()) << key;
+        }
+        QJsonObject tally{{"F", 0}, {"N", 0}, {"Q", 0}, {"S", 0}, {"V", 0}};
         int last = -1;
         for (const QJsonValue& beat : beats) {
             EXPECT_EQ(beat.toObject().keys(), QStringList({"class", "sample"}));
-            EXPECT_EQ(beat["class"].toString(), "N");
+            const QString cls = beat["class"].toString();
+            ASSERT_TRUE(tally.contains(cls)) << cls.toStdString();
+            tally[cls] = tally[cls].toInt() + 1;
             const int sample = beat["sample"].toInt(-1);
             EXPECT_GE(sample, 0);
             EXPECT_LT(sample, c.nSamples);
@@ -136,7 +154,94 @@ TEST(CliMeasure, JsonHasExactlyTheDocumentedKeysAndTheSamplesBeats) {
             }
             last = sample;
         }
+        EXPECT_EQ(rhythm["counts"].toObject(), tally);
     }
+}
+
+namespace {
+
+// A rhythm made by hand: beats N 100, V 400, V 560, N 900, S 1500, N 2400 (8 s), a V couplet
+// from the second, a pause ending at the last, and a run naming a beat that is not there.
+std::unique_ptr<EcgAnalysis> HandRhythm() {
+    auto a = std::make_unique<EcgAnalysis>();
+    BeatRhythm& r = a->rhythm;
+    const std::pair<int, BeatClass> beats[] = {{100, BeatClass::N},  {400, BeatClass::V},
+                                               {560, BeatClass::V},  {900, BeatClass::N},
+                                               {1500, BeatClass::S}, {2400, BeatClass::N}};
+    for (const auto& [sample, cls] : beats) {
+        r.samples[std::size_t(r.nBeats)] = sample;
+        r.classes[std::size_t(r.nBeats++)] = cls;
+        ++r.counts[std::size_t(cls)];
+    }
+    r.runs[0] = {.nFirst = 1, .nLength = 2, .cls = BeatClass::V, .rateBpm = 112.5};
+    r.runs[1] = {.nFirst = 99, .nLength = 3, .cls = BeatClass::S, .rateBpm = 150.0};
+    r.nRuns = 2;
+    r.pauses[0] = {.nBeat = 5, .ms = 3000.04};
+    r.nPauses = 1;
+    r.hrMinBpm = 40.04;
+    r.hrMeanBpm = 90.56;
+    r.hrMaxBpm = 112.46;
+    r.rrSdMs = 34.6;
+    r.findings = QStringList{"Sinus rhythm", "Ventricular couplets (1)"};
+    return a;
+}
+
+} // namespace
+
+// The rhythm as the JSON and the text give it, from a rhythm made by hand: classes and samples
+// as named, rates and durations to 0.1 (a run naming no beat left out), and a rhythm without
+// beats as zeros, empty lists and nulls.
+TEST(CliMeasure, RhythmOfHandMadeBeatsInJsonAndText) {
+    const auto a = HandRhythm();
+    const QJsonObject j = QJsonDocument::fromJson(MeasurementsJson(*a)).object();
+    const QJsonArray beats = j["beats"].toArray();
+    ASSERT_EQ(beats.size(), 6);
+    EXPECT_EQ(beats[1].toObject(), (QJsonObject{{"class", "V"}, {"sample", 400}}));
+    EXPECT_EQ(beats[4].toObject(), (QJsonObject{{"class", "S"}, {"sample", 1500}}));
+    const QJsonObject rhythm = j["rhythm"].toObject();
+    EXPECT_EQ(rhythm["label"].toString(), "Sinus rhythm; Ventricular couplets (1)");
+    EXPECT_EQ(rhythm["counts"].toObject(),
+              (QJsonObject{{"N", 3}, {"S", 1}, {"V", 2}, {"F", 0}, {"Q", 0}}));
+    EXPECT_EQ(rhythm["runs"].toArray(),
+              (QJsonArray{QJsonObject{
+                  {"class", "V"}, {"length", 2}, {"rate_bpm", 112.5}, {"sample", 400}}}));
+    EXPECT_EQ(rhythm["pauses"].toArray(),
+              (QJsonArray{QJsonObject{{"sample", 2400}, {"ms", 3000.0}}}));
+    EXPECT_EQ(rhythm["hr_min_bpm"].toDouble(), 40.0);
+    EXPECT_EQ(rhythm["hr_mean_bpm"].toDouble(), 90.6);
+    EXPECT_EQ(rhythm["hr_max_bpm"].toDouble(), 112.5);
+
+    // 400 / 300 s = 1.33 s; rates whole: 112.5 to 113, 90.56 to 91, 112.46 to 112.
+    EXPECT_EQ(RhythmText(a->rhythm), "Rhythm:          Sinus rhythm\n"
+                                     "                 Ventricular couplets (1)\n"
+                                     "Beat classes:    N 3, S 1, V 2, F 0, Q 0\n"
+                                     "Couplets, runs:  V couplet at 1.33 s, 113 bpm\n"
+                                     "Pauses:          3000 ms, ending at 8.00 s\n"
+                                     "HR min/mean/max: 40 / 91 / 112 bpm\n"
+                                     "RR variability:  SD 35 ms\n");
+    EXPECT_TRUE(MeasurementsText(*a, Species::Dog, std::nullopt).endsWith(RhythmText(a->rhythm)));
+
+    // More runs than are listed: the JSON lists kMaxRuns, the text says how many more.
+    const auto many = HandRhythm();
+    many->rhythm.runs.fill(many->rhythm.runs[0]);
+    many->rhythm.nRuns = kMaxRuns + 3;
+    const QJsonObject manyJson = QJsonDocument::fromJson(MeasurementsJson(*many)).object();
+    EXPECT_EQ(manyJson["rhythm"]["runs"].toArray().size(), kMaxRuns);
+    EXPECT_TRUE(RhythmText(many->rhythm).contains("\n                 and 3 more\n"));
+
+    const auto none = std::make_unique<EcgAnalysis>();
+    const QJsonObject empty = QJsonDocument::fromJson(MeasurementsJson(*none)).object();
+    EXPECT_TRUE(empty["beats"].toArray().isEmpty());
+    const QJsonObject emptyRhythm = empty["rhythm"].toObject();
+    EXPECT_EQ(emptyRhythm["label"].toString(), "");
+    EXPECT_EQ(emptyRhythm["counts"].toObject(),
+              (QJsonObject{{"N", 0}, {"S", 0}, {"V", 0}, {"F", 0}, {"Q", 0}}));
+    EXPECT_TRUE(emptyRhythm["runs"].toArray().isEmpty());
+    EXPECT_TRUE(emptyRhythm["pauses"].toArray().isEmpty());
+    for (const char* key : {"hr_min_bpm", "hr_mean_bpm", "hr_max_bpm"}) {
+        EXPECT_TRUE(emptyRhythm[key].isNull()) << key;
+    }
+    EXPECT_EQ(RhythmText(none->rhythm), "Rhythm:          no beats found\n");
 }
 
 // The sample recordings' intervals, as a vet would read them off the trace.

@@ -160,6 +160,69 @@ TEST(MeasurementBlock, ValuesRangesMarksAndNotesInTheirPlaces) {
     EXPECT_FALSE(texts.join('|').contains('*')) << texts.join('|').toStdString();
 }
 
+// A recording with beats: the rhythm's findings head the notes on the left, pushing the formula
+// and the criteria down a row, and the beats of each class stand on the right above
+// "Interpretation:"; everything else stays where it was. Findings too long for a row take two,
+// and the criteria what is left.
+TEST(MeasurementBlock, TheRhythmTakesTheFreeRowsOnTheLeftAndRight) {
+    auto analysis = SmallDogAnalysis();
+    BeatRhythm& r = analysis->rhythm;
+    r.nBeats = 23;
+    r.counts = {20, 0, 3, 0, 0};
+    r.nRuns = 1;
+    r.nPauses = 2;
+    r.findings = QStringList{"Sinus rhythm", "Ventricular premature complexes (3)"};
+    Page f;
+    f.doc->m_bTwelveLead = 1;
+    f.doc->m_details.species = Species::Dog;
+    f.doc->m_details.weightKg = 12.5;
+    const RecordingCanvas dc = f.Draw(PictureUnits(), analysis.get());
+    struct Case {
+        QPoint at;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{1500, 17400}, "Heart rate"},
+        {{21000, 18300}, "* corrected by hand"},
+        {{1500, 18600}, "Rhythm: Sinus rhythm; Ventricular premature complexes (3)"},
+        {{1500, 18900}, "Van de Water: QTc = QT − 0.087 × (RR − 1000)"},
+        {{1500, 19200}, "Left ventricular enlargement: criteria met (QRS 65 ms)"},
+        {{17500, 18600}, "Beats: N 20, S 0, V 3, F 0, Q 0; Couplets and runs: 1; Pauses: 2"},
+        {{17500, 18900}, "Interpretation:"},
+        {{17500, 19500}, "Signed:"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextAt(dc, c.at), QString::fromUtf8(c.text)) << c.text;
+    EXPECT_NE(LineFrom(dc, {17675, 18900}), nullptr);
+
+    // Findings of 400 words of 9 letters (4007 characters with "Rhythm: ", 3100 to a row) break
+    // at spaces into two rows, nothing lost; the criterion keeps the last row. Of 800 words the
+    // second row ends in "…".
+    for (const int nWords : {400, 800}) {
+        SCOPED_TRACE(nWords);
+        r.findings = QStringList{QStringLiteral("abcdefghi ").repeated(nWords).trimmed()};
+        const RecordingCanvas many = f.Draw(PictureUnits(), analysis.get());
+        const QString first = TextAt(many, {1500, 18600}), second = TextAt(many, {1500, 18900});
+        EXPECT_TRUE(first.startsWith("Rhythm: abcdefghi "));
+        EXPECT_LE(first.size(), 3100);
+        EXPECT_LE(second.size(), 3100);
+        if (nWords == 400) {
+            EXPECT_EQ((first + ' ' + second).split(' ').size(), 1 + 400);
+        } else {
+            EXPECT_TRUE(second.endsWith(" …"));
+        }
+        EXPECT_EQ(TextAt(many, {1500, 19200}), "Van de Water: QTc = QT − 0.087 × (RR − 1000)");
+        EXPECT_EQ(TextAt(many, {1500, 19500}),
+                  "Left ventricular enlargement: criteria met (QRS 65 ms)");
+    }
+
+    // Beats but no findings (nothing named yet): the counts alone, the notes as before.
+    r.findings.clear();
+    const RecordingCanvas quiet = f.Draw(PictureUnits(), analysis.get());
+    EXPECT_EQ(TextAt(quiet, {1500, 18600}), "Van de Water: QTc = QT − 0.087 × (RR − 1000)");
+    EXPECT_TRUE(TextAt(quiet, {17500, 18600}).startsWith("Beats: N 20,"));
+}
+
 // In this canvas a character is 5 units wide: the notes' 15.5 cm hold 3100 characters. Under
 // the formula are three rows for the criteria, four without it (a cat's page).
 TEST(MeasurementBlock, CriteriaShareTheirRowsWhenTheyAreMany) {

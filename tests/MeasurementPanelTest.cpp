@@ -1,9 +1,12 @@
 // The measurements panel beside the ECG, offscreen: the values, ranges and marks of a
 // recording, boundaries moved on the beat with the mouse and the keys, Reset, the View menu's
-// item kept in the settings, and the dashes of an empty window and a running session.
+// item kept in the settings, the dashes of an empty window and a running session, and the
+// rhythm, whose counts step through their beats in the view.
 #include "TestSupport.h"
 
+#include "BeatMarks.h"
 #include "BeatView.h"
+#include "Calipers.h"
 #include "Commands.h"
 #include "EcgAnalysis.h"
 #include "EmulatorBackend.h"
@@ -11,6 +14,8 @@
 #include "MainFrame.h"
 #include "MeasurementPanel.h"
 #include "RecordingAnalysis.h"
+#include "RhythmSection.h"
+#include "SystemColours.h"
 #include "ZM540View.h"
 
 #include <QAction>
@@ -20,6 +25,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +79,37 @@ struct PanelFixture : DocFixture {
         Settle();
     }
 };
+
+// Beats N 100, V 400, V 560, N 900, S 1500, N 2400 (8 s): a V couplet from the second beat,
+// a pause ending at the last, and a run naming a beat that is not there.
+BeatRhythm HandRhythm() {
+    BeatRhythm r;
+    const std::pair<int, BeatClass> beats[] = {{100, BeatClass::N},  {400, BeatClass::V},
+                                               {560, BeatClass::V},  {900, BeatClass::N},
+                                               {1500, BeatClass::S}, {2400, BeatClass::N}};
+    for (const auto& [sample, cls] : beats) {
+        r.samples[std::size_t(r.nBeats)] = sample;
+        r.classes[std::size_t(r.nBeats++)] = cls;
+        ++r.counts[std::size_t(cls)];
+    }
+    r.runs[0] = {.nFirst = 1, .nLength = 2, .cls = BeatClass::V, .rateBpm = 112.5};
+    r.runs[1] = {.nFirst = 99, .nLength = 3, .cls = BeatClass::S, .rateBpm = 150.0};
+    r.nRuns = 2;
+    r.pauses[0] = {.nBeat = 5, .ms = 3000.04};
+    r.nPauses = 1;
+    r.hrMinBpm = 40.04;
+    r.hrMeanBpm = 90.56;
+    r.hrMaxBpm = 112.46;
+    r.rrSdMs = 34.6;
+    r.findings = QStringList{"Sinus rhythm", "Ventricular couplets (1)"};
+    return r;
+}
+
+// The window's analysis with a rhythm of the test's own in place of the classifier's, until
+// the document next changes.
+EcgAnalysis& Writable(const CRecordingAnalysis& analysis) {
+    return const_cast<EcgAnalysis&>(analysis.Analysis());
+}
 
 double Duration(std::optional<double> from, std::optional<double> to) {
     return (*to - *from) * 1000.0 / kSampleRate;
@@ -398,4 +435,159 @@ TEST(MeasurementPanel, AnEmptyWindowAndARunningSessionShowDashes) {
     ASSERT_FALSE(view->IsAcquiring());
     f.Settle();
     EXPECT_EQ(f.Value(Measure::HeartRate), QStringLiteral("120 bpm ↓"));
+}
+
+// The rhythm as the section shows it: the findings a line each, a button per class with its count
+// (none to step through: disabled), the runs and pauses listed under their counts (a run naming
+// no beat left out but counted), the rates and the variability whole; without a rhythm, dashes.
+TEST(MeasurementPanel, TheRhythmShowsFindingsCountsRunsPausesAndRates) {
+    CRhythmSection section;
+    const BeatRhythm rhythm = HandRhythm();
+    section.SetRhythm(&rhythm);
+    EXPECT_EQ(section.FindingsLabel()->text(), "Sinus rhythm\nVentricular couplets (1)");
+    struct Count {
+        BeatClass cls;
+        const char* text;
+        bool bEnabled;
+    };
+    for (const Count& c : {Count{BeatClass::N, "N 3", true}, Count{BeatClass::S, "S 1", true},
+                           Count{BeatClass::V, "V 2", true}, Count{BeatClass::F, "F 0", false},
+                           Count{BeatClass::Q, "Q 0", false}}) {
+        EXPECT_EQ(section.CountButton(c.cls)->text(), c.text);
+        EXPECT_EQ(section.CountButton(c.cls)->isEnabled(), c.bEnabled) << c.text;
+    }
+    EXPECT_EQ(section.RunsButton()->text(), "Couplets and runs: 2");
+    EXPECT_EQ(section.RunsLabel()->text(), "V couplet at 1.33 s, 113 bpm\nand 1 more");
+    EXPECT_EQ(section.PausesButton()->text(), "Pauses: 1");
+    EXPECT_EQ(section.PausesLabel()->text(), "3000 ms, ending at 8.00 s");
+    EXPECT_EQ(section.RatesLabel()->text(), "Heart rate min / mean / max: 40 / 91 / 112 bpm");
+    EXPECT_EQ(section.VariabilityLabel()->text(), "RR variability (SD): 35 ms");
+    EXPECT_TRUE(section.StepLabel()->isHidden());
+
+    // Eight runs: five listed, and how many more.
+    BeatRhythm runs = rhythm;
+    runs.runs.fill(rhythm.runs[0]);
+    runs.nRuns = 8;
+    section.SetRhythm(&runs);
+    EXPECT_EQ(section.RunsLabel()->text().count('\n'), 5);
+    EXPECT_TRUE(section.RunsLabel()->text().endsWith("\nand 3 more"));
+
+    section.SetRhythm(nullptr);
+    EXPECT_EQ(section.FindingsLabel()->text(), "—");
+    for (int c = 0; c < kBeatClassCount; ++c) {
+        EXPECT_FALSE(section.CountButton(BeatClass(c))->isEnabled()) << c;
+        EXPECT_TRUE(section.CountButton(BeatClass(c))->text().endsWith(" 0")) << c;
+    }
+    EXPECT_FALSE(section.RunsButton()->isEnabled());
+    EXPECT_FALSE(section.PausesButton()->isEnabled());
+    EXPECT_TRUE(section.RunsLabel()->isHidden());
+    EXPECT_EQ(section.RatesLabel()->text(), "Heart rate min / mean / max: —");
+    EXPECT_EQ(section.VariabilityLabel()->text(), "RR variability (SD): —");
+}
+
+// Each click of a count shows the next of its beats, round to the first after the last; another
+// count starts at its own first; the runs step through their first beats and the pauses through
+// the beats that end them; a new rhythm starts again.
+TEST(MeasurementPanel, ACountStepsThroughItsBeatsOneByOneAndRoundAgain) {
+    CRhythmSection section;
+    const BeatRhythm rhythm = HandRhythm();
+    section.SetRhythm(&rhythm);
+    QSignalSpy chosen(&section, &CRhythmSection::beatChosen);
+    struct Click {
+        QAbstractButton* button;
+        int sample;
+        const char* step;
+    };
+    const Click clicks[] = {
+        {section.CountButton(BeatClass::V), 400, "V 1 of 2, at 1.33 s"},
+        {section.CountButton(BeatClass::V), 560, "V 2 of 2, at 1.87 s"},
+        {section.CountButton(BeatClass::V), 400, "V 1 of 2, at 1.33 s"},
+        {section.CountButton(BeatClass::N), 100, "N 1 of 3, at 0.33 s"},
+        {section.CountButton(BeatClass::N), 900, "N 2 of 3, at 3.00 s"},
+        {section.CountButton(BeatClass::S), 1500, "S 1 of 1, at 5.00 s"},
+        {section.CountButton(BeatClass::S), 1500, "S 1 of 1, at 5.00 s"},
+        {section.RunsButton(), 400, "Run 1 of 1, at 1.33 s"},
+        {section.PausesButton(), 2400, "Pause 1 of 1, at 8.00 s"},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.step);
+        c.button->click();
+        ASSERT_EQ(chosen.count(), 1);
+        EXPECT_EQ(chosen.takeFirst().at(0).toInt(), c.sample);
+        EXPECT_EQ(section.StepLabel()->text(), c.step);
+        EXPECT_FALSE(section.StepLabel()->isHidden());
+    }
+    // Nothing to step through: nothing asked.
+    section.CountButton(BeatClass::F)->click();
+    EXPECT_EQ(chosen.count(), 0);
+
+    section.SetRhythm(&rhythm);
+    EXPECT_TRUE(section.StepLabel()->isHidden());
+    section.CountButton(BeatClass::V)->click();
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.takeFirst().at(0).toInt(), 400);
+}
+
+// In the window: the view marks the beats the analysis names S, V, F or Q with their letters over
+// the rhythm strip, and the panel's count shows each of them in turn, boxed in the caliper's
+// colour with a line through it; a change of the document takes the mark away.
+TEST(MeasurementPanel, TheCountsShowTheirBeatsInTheView) {
+    PanelFixture f;
+    f.ShowDog();
+    CZM540View& view = *f.frame.GetView();
+    EcgAnalysis& a = Writable(f.frame.Analysis());
+    ASSERT_GE(a.rhythm.nBeats, 10);
+    // Beats 3 and 7 of the recording named V by hand.
+    BeatRhythm& r = a.rhythm;
+    for (int b = 0; b < r.nBeats; ++b)
+        r.classes[std::size_t(b)] = b == 3 || b == 7 ? BeatClass::V : BeatClass::N;
+    r.counts = {r.nBeats - 2, 0, 2, 0, 0};
+    const int v1 = r.samples[3], v2 = r.samples[7];
+    f.panel.Refresh();
+    view.update();
+    f.Settle();
+
+    // Where a beat's letter stands: above the rhythm row (the whole recording at 25 mm/s) at
+    // the beat's x, within 2 cm (H / 8) of the baseline.
+    const GridLayout& g = view.Grid();
+    const int y0 = TwelveLeadBaseline(g, kRhythmRow);
+    const auto countNear = [&](const QImage& shot, int sample, ColourRef colour) {
+        const QColor want = ToQColor(colour);
+        const int x = RecordedX(g, g.rc.left, sample);
+        int n = 0;
+        for (int y = y0 - g.H / 8 - 20; y < y0; ++y)
+            for (int dx = -8; dx <= 8; ++dx) {
+                const QColor c = shot.pixelColor(x + dx, y);
+                n += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
+                         std::abs(c.blue() - want.blue()) <
+                     60;
+            }
+        return n;
+    };
+    const ColourRef vColour = BeatMarkColour(BeatClass::V, view.m_colours.crBackground);
+    const ColourRef highlight = CaliperColour(view.m_colours);
+    QImage shot = view.grab().toImage();
+    EXPECT_GT(countNear(shot, v1, vColour), 3);
+    EXPECT_GT(countNear(shot, v2, vColour), 3);
+    EXPECT_EQ(countNear(shot, r.samples[5], vColour), 0); // an N beat: no letter
+    EXPECT_EQ(countNear(shot, v1, highlight), 0);
+
+    QToolButton* vCount = f.panel.RhythmSection()->CountButton(BeatClass::V);
+    EXPECT_EQ(vCount->text(), "V 2");
+    for (const int expected : {v1, v2, v1}) {
+        vCount->click();
+        f.Settle();
+        EXPECT_EQ(view.ShownBeat(), std::optional(expected));
+        shot = view.grab().toImage();
+        EXPECT_GT(countNear(shot, expected, highlight), 10) << expected;
+        EXPECT_EQ(countNear(shot, expected == v1 ? v2 : v1, highlight), 0) << expected;
+    }
+
+    // New details: the recording is analysed again, and no beat is shown.
+    RecordingDetails details = f.doc->m_details;
+    details.weightKg = 20.0;
+    f.doc->SetDetails(details);
+    f.Settle();
+    EXPECT_EQ(view.ShownBeat(), std::nullopt);
+    EXPECT_EQ(countNear(view.grab().toImage(), v1, highlight), 0);
 }
