@@ -7,9 +7,10 @@
 CRecordingAnalysis::CRecordingAnalysis(const CZM540Doc& doc, const CRecordingSession& session,
                                        QObject* parent)
     : QObject(parent), m_doc(doc), m_session(session), m_pAnalysis(std::make_unique<EcgAnalysis>()),
-      m_pLive(std::make_unique<LiveAnalysis>()), m_pScratch(std::make_unique<MeasurementScratch>()) {
+      m_pLive(std::make_unique<LiveAnalysis>()),
+      m_pScratch(std::make_unique<MeasurementScratch>()) {
     m_liveRateTimer.setInterval(1000);
-    connect(&m_liveRateTimer, &QTimer::timeout, this, &CRecordingAnalysis::MeasureLiveRate);
+    connect(&m_liveRateTimer, &QTimer::timeout, this, &CRecordingAnalysis::MeasureLive);
     connect(&doc, &CZM540Doc::updated, this, &CRecordingAnalysis::Refresh);
     // A start clears the document without an update, and a stop fills it.
     connect(&session, &CRecordingSession::stateChanged, this,
@@ -40,7 +41,7 @@ void CRecordingAnalysis::OnSessionStateChanged() {
     emit liveRateChanged();
 }
 
-void CRecordingAnalysis::MeasureLiveRate() {
+void CRecordingAnalysis::MeasureLive() {
     if (!m_session.IsAcquiring())
         return;
     const AcquisitionState& state = m_session.State();

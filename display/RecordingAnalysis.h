@@ -38,6 +38,8 @@ class CRecordingAnalysis : public QObject {
 
     // Analyses the document again, at once.
     void Refresh();
+    // Measures a running session's last 10 s again, at once (the timer does so every second).
+    void MeasureLive();
 
   signals:
     // The recording's analysis was made again.
@@ -48,7 +50,6 @@ class CRecordingAnalysis : public QObject {
 
   private:
     void OnSessionStateChanged();
-    void MeasureLiveRate();
 
     const CZM540Doc& m_doc;
     const CRecordingSession& m_session;

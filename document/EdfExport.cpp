@@ -6,8 +6,6 @@
 #include "SignalFilter.h"
 #include "ZM540Doc.h"
 
-#include <QList>
-#include <QTime>
 #include <QtEndian>
 
 #include <algorithm>
@@ -17,96 +15,10 @@
 
 namespace {
 
-// Samples are stored symmetrically, -32767 to 32767, so that 0 mV is digital 0.
-constexpr int kDigitalMax = 32767;
-// The stored bytes span -128 to 127 units, within ±3.88 mV: ±3.9 mV holds them in steps of
-// 0.12 µV. The low-pass overshoots a large step beyond the byte range; then the range widens to
-// the next 0.1 mV above the traces' peak, which keeps steps below 1 µV up to ±65 mV.
-constexpr double kByteRangeMv = 3.9;
-constexpr char kByteRangeText[] = "3.9";
 // The annotation signal's bytes in each data record: the time-keeping entry ("+49" and three
 // bytes at most), "Recording starts" (21 bytes) in the first and the padding (at most 32 bytes)
 // in the last record fit in 64.
 constexpr int kAnnotationBytes = 64;
-constexpr int kFieldLength = 80;
-constexpr char kEquipment[] = "ZM540_Vet";
-
-constexpr std::array<const char*, 12> kMonths = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-// Appends `text` as a header field: left-justified, space-padded, cut to `width`.
-void PutField(QByteArray& out, const QByteArray& text, int width) {
-    const QByteArray cut = text.left(width);
-    out += cut;
-    out += QByteArray(width - int(cut.size()), ' ');
-}
-
-QString TwoDigits(int n) {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-// "02-AUG-1951", English months whatever the locale; "X" when unknown.
-QString DateText(const QDate& date) {
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
-        return QStringLiteral("X");
-    return QStringLiteral("%1-%2-%3")
-        .arg(TwoDigits(date.day()), QLatin1String(kMonths[std::size_t(date.month() - 1)]))
-        .arg(date.year(), 4, 10, QLatin1Char('0'));
-}
-
-// One subfield of the identification fields: printable ASCII, letters stripped of their
-// accents, anything else (spaces included) "_"; "X" when empty.
-QString Subfield(const QString& text) {
-    QString out;
-    const QList<uint> codes = text.trimmed().normalized(QString::NormalizationForm_KD).toUcs4();
-    for (const uint code : codes) {
-        const QChar::Category category = QChar::category(char32_t(code));
-        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-            category == QChar::Mark_Enclosing)
-            continue;
-        out += (code > 0x20 && code < 0x7F) ? QChar(char16_t(code)) : QLatin1Char('_');
-    }
-    return out.isEmpty() ? QStringLiteral("X") : out;
-}
-
-QString PatientField(const EdfPatient& patient) {
-    const QChar sex = patient.sex.toUpper();
-    const QChar sexCode = (sex == QLatin1Char('M') || sex == QLatin1Char('F')) ? sex : QChar('X');
-    return QStringList{Subfield(patient.code), QString(sexCode), DateText(patient.birth),
-                       Subfield(patient.name)}
-        .join(QLatin1Char(' '));
-}
-
-// "Startdate 10-DEC-2026 case clinician ZM540_Vet". Long case numbers and clinicians share the
-// room left, so that the equipment subfield is never cut off.
-QString RecordingField(const QString& startDate, const EdfRecordingInfo& recording) {
-    QString caseNumber = Subfield(recording.caseNumber);
-    QString clinician = Subfield(recording.clinician);
-    const QString head = QStringLiteral("Startdate ") + startDate;
-    const qsizetype room =
-        kFieldLength - head.size() - 3 - qsizetype(sizeof(kEquipment) - 1); // three spaces
-    if (caseNumber.size() + clinician.size() > room) {
-        const qsizetype caseLength =
-            std::min(caseNumber.size(), std::max(room / 2, room - clinician.size()));
-        caseNumber.truncate(caseLength);
-        clinician.truncate(room - caseLength);
-    }
-    return QStringList{head, caseNumber, clinician, QLatin1String(kEquipment)}.join(
-        QLatin1Char(' '));
-}
-
-// Seconds from a count of microseconds, with no trailing zeros: "0.003333", "1".
-QByteArray SecondsText(qint64 us) {
-    QByteArray text = QByteArray::number(us / 1000000);
-    const qint64 fraction = us % 1000000;
-    if (fraction != 0) {
-        QByteArray digits = QByteArray::number(fraction).rightJustified(6, '0');
-        while (digits.endsWith('0'))
-            digits.chop(1);
-        text += '.' + digits;
-    }
-    return text;
-}
 
 QString PrefilterText(const CZM540Doc& doc, bool bRaw) {
     if (bRaw)
@@ -147,21 +59,22 @@ QByteArray TracesAsEdf(const CZM540Doc& doc, bool bRaw, const EdfPatient& patien
 
     std::array<Signal, kLimbLeadCount> signalList{};
     int nSignals = 0;
-    auto label = [](int lead) { return QByteArray("ECG ") + kLeadNames[std::size_t(lead)]; };
     if (doc.m_bTwelveLead) {
         for (int lead = 0; lead < kLimbLeadCount; ++lead)
             signalList[std::size_t(nSignals++)] = {doc.m_leadRecord[std::size_t(lead)].data(),
                                                    doc.m_leadTrace[std::size_t(lead)].data(),
-                                                   label(lead)};
+                                                   EdfLeadLabel(lead)};
     } else {
-        signalList[std::size_t(nSignals++)] = {doc.m_monitorRecord.data(),
-                                               doc.m_monitorTrace.data(), label(doc.RhythmLead())};
+        signalList[std::size_t(nSignals++)] = {
+            doc.m_monitorRecord.data(), doc.m_monitorTrace.data(), EdfLeadLabel(doc.RhythmLead())};
     }
     auto valueMv = [&](const Signal& s, int i) {
         return bRaw ? double(s.record[i]) / kUnitsPerMv : s.trace[i] / kUnitsPerMv;
     };
 
-    // One physical range for every signal, wide enough for the largest value.
+    // One physical range for every signal, wide enough for the largest value: the stored bytes'
+    // (±3.9 mV), or, where the low-pass overshoots a large step beyond the byte range, the next
+    // 0.1 mV above the traces' peak, which keeps steps below 1 µV up to ±65 mV.
     double peak = 0.0;
     bool bFinite = true;
     for (int s = 0; s < nSignals; ++s) {
@@ -171,8 +84,8 @@ QByteArray TracesAsEdf(const CZM540Doc& doc, bool bRaw, const EdfPatient& patien
             peak = std::max(peak, std::abs(v));
         }
     }
-    QByteArray rangeText(kByteRangeText);
-    if (peak > kByteRangeMv)
+    QByteArray rangeText(kEdfByteRangeText);
+    if (peak > kEdfByteRangeMv)
         rangeText = QByteArray::number(std::ceil(peak * 10.0) / 10.0, 'f', 1);
     if (!bFinite || rangeText.size() > 7) {
         *error = QStringLiteral("the processed traces exceed what the file can hold; export the "
@@ -184,66 +97,17 @@ QByteArray TracesAsEdf(const CZM540Doc& doc, bool bRaw, const EdfPatient& patien
 
     const int nRecords = (nSamples + kSamplesPerSecond - 1) / kSamplesPerSecond;
     const int nPadding = nRecords * kSamplesPerSecond - nSamples;
-    const int nAllSignals = nSignals + 1;
-    const int headerBytes = 256 * (nAllSignals + 1);
 
-    // The start is written to the second it falls in.
-    const QDateTime& start = recording.start;
-    const bool bKnownStart =
-        start.isValid() && start.date().year() >= 1985 && start.date().year() <= 2084;
-    const QDate startDate = start.date();
-    const QTime startTime = start.time();
-
-    QByteArray out;
-    const qint64 recordBytes = 2 * (qint64(nSignals) * kSamplesPerSecond) + kAnnotationBytes;
-    out.reserve(headerBytes + nRecords * recordBytes);
-    PutField(out, "0", 8);
-    PutField(out, PatientField(patient).toLatin1(), kFieldLength);
-    PutField(out,
-             RecordingField(bKnownStart ? DateText(startDate) : QStringLiteral("X"), recording)
-                 .toLatin1(),
-             kFieldLength);
-    PutField(out,
-             bKnownStart ? QStringLiteral("%1.%2.%3")
-                               .arg(TwoDigits(startDate.day()), TwoDigits(startDate.month()),
-                                    TwoDigits(startDate.year() % 100))
-                               .toLatin1()
-                         : QByteArray("01.01.85"),
-             8);
-    PutField(out,
-             bKnownStart ? QStringLiteral("%1.%2.%3")
-                               .arg(TwoDigits(startTime.hour()), TwoDigits(startTime.minute()),
-                                    TwoDigits(startTime.second()))
-                               .toLatin1()
-                         : QByteArray("00.00.00"),
-             8);
-    PutField(out, QByteArray::number(headerBytes), 8);
-    PutField(out, "EDF+C", 44);
-    PutField(out, QByteArray::number(nRecords), 8);
-    PutField(out, "1", 8);
-    PutField(out, QByteArray::number(nAllSignals), 4);
-
-    // Each signal field for every signal in turn, the annotation signal last.
-    auto perSignal = [&](int width, const QByteArray& ecgText, const QByteArray& annotationText) {
-        for (int s = 0; s < nSignals; ++s)
-            PutField(out, ecgText, width);
-        PutField(out, annotationText, width);
-    };
+    std::array<EdfSignalFields, kLimbLeadCount> fields{};
+    const QByteArray prefilter = PrefilterText(doc, bRaw).toLatin1();
     for (int s = 0; s < nSignals; ++s)
-        PutField(out, signalList[std::size_t(s)].label, 16);
-    PutField(out, "EDF Annotations", 16);
-    perSignal(80, "", "");
-    perSignal(8, "mV", "");
-    perSignal(8, '-' + rangeText, "-1");
-    perSignal(8, rangeText, "1");
-    perSignal(8, QByteArray::number(-kDigitalMax), "-32768");
-    perSignal(8, QByteArray::number(kDigitalMax), "32767");
-    perSignal(80, PrefilterText(doc, bRaw).toLatin1(), "");
-    perSignal(8, QByteArray::number(kSamplesPerSecond), QByteArray::number(kAnnotationBytes / 2));
-    perSignal(32, "", "");
-    Q_ASSERT(out.size() == headerBytes);
+        fields[std::size_t(s)] = {signalList[std::size_t(s)].label, prefilter, kSamplesPerSecond};
+    QByteArray out = EdfHeader(patient, recording, std::span(fields.data(), std::size_t(nSignals)),
+                               rangeText, kAnnotationBytes, nRecords);
+    const qint64 recordBytes = 2 * (qint64(nSignals) * kSamplesPerSecond) + kAnnotationBytes;
+    out.reserve(out.size() + nRecords * recordBytes);
 
-    const double scale = kDigitalMax / range;
+    const double scale = kEdfDigitalMax / range;
     QByteArray tal;
     tal.reserve(kAnnotationBytes);
     for (int r = 0; r < nRecords; ++r) {
@@ -255,26 +119,21 @@ QByteArray TracesAsEdf(const CZM540Doc& doc, bool bRaw, const EdfPatient& patien
                 const int i = std::min(r * kSamplesPerSecond + k, nSamples - 1);
                 const long digital = std::lround(valueMv(signalList[std::size_t(s)], i) * scale);
                 qToLittleEndian(
-                    std::int16_t(std::clamp(digital, long(-kDigitalMax), long(kDigitalMax))),
+                    std::int16_t(std::clamp(digital, long(-kEdfDigitalMax), long(kEdfDigitalMax))),
                     buffer + 2 * k);
             }
             out.append(buffer, sizeof buffer);
         }
 
         tal.clear();
-        tal += '+' + QByteArray::number(r) + "\x14\x14";
-        tal += '\0';
-        if (r == 0) {
-            tal += "+0\x14Recording starts\x14";
-            tal += '\0';
-        }
+        AppendEdfTimeKeepingTal(tal, r);
+        if (r == 0)
+            AppendEdfTal(tal, 0, -1, "Recording starts");
         if (r == nRecords - 1 && nPadding > 0) {
             // Onset and duration in whole microseconds, so that they add up to the file's end.
             const qint64 onsetUs =
                 (qint64(nSamples) * 1000000 + kSamplesPerSecond / 2) / kSamplesPerSecond;
-            tal += '+' + SecondsText(onsetUs) + '\x15' +
-                   SecondsText(qint64(nRecords) * 1000000 - onsetUs) + "\x14Padding\x14";
-            tal += '\0';
+            AppendEdfTal(tal, onsetUs, qint64(nRecords) * 1000000 - onsetUs, "Padding");
         }
         Q_ASSERT(tal.size() <= kAnnotationBytes);
         tal.append(kAnnotationBytes - tal.size(), '\0');

@@ -1,29 +1,13 @@
 #pragma once
 
+#include "EdfFormat.h"
+
 #include <QByteArray>
-#include <QChar>
-#include <QDate>
 #include <QDateTime>
 #include <QString>
 
 class CZM540Doc;
 struct RecordingDetails;
-
-// Who the recording is of, for the file's patient field. Empty or null members are unknown.
-struct EdfPatient {
-    QString code;
-    QChar sex; // 'M', 'F' or 'X'; anything else is unknown
-    QDate birth;
-    QString name;
-};
-
-// When and by whom it was recorded. A null start (or one outside 1985 to 2084, which the file's
-// two-digit year cannot hold) is written as unknown; empty texts are unknown.
-struct EdfRecordingInfo {
-    QDateTime start;
-    QString caseNumber;
-    QString clinician;
-};
 
 // The recording's start in local time. The header's time is stamped when the recording stops,
 // so the start lies the recording's duration (samples / 300 s) before it.

@@ -80,6 +80,18 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption save(QStringLiteral("save"),
                                   QStringLiteral("Where --record saves the recording."),
                                   QStringLiteral("file"));
+    const QCommandLineOption continuous(
+        QStringLiteral("continuous"),
+        QStringLiteral("With --record: monitor continuously, writing every sample, the alarms and "
+                       "the alarm limits to the new EDF+ file <file>; --record 0 records until "
+                       "the program is stopped (SIGINT or SIGTERM), --save is then optional. "
+                       "Monitoring mode."),
+        QStringLiteral("file"));
+    const QCommandLineOption alarmLimits(
+        QStringLiteral("alarm-limits"),
+        QStringLiteral("With --continuous: the heart-rate alarm limits, as LOW-HIGH beats a "
+                       "minute (by default the species' own)."),
+        QStringLiteral("limits"));
     const QCommandLineOption firstPaint(
         QStringLiteral("time-first-paint"),
         QStringLiteral("Print the time of the first paint of the ECG (milliseconds since 1970) and "
@@ -108,7 +120,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     parser.addOption(splash);
     parser.addOption(firstPaint);
     parser.addOption(timeSession);
-    parser.addOptions({demo, animal, rhythm, device, mode, lead, filter, record, save});
+    parser.addOptions(
+        {demo, animal, rhythm, device, mode, lead, filter, record, save, continuous, alarmLimits});
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("A .vecg recording to open."),
                                  QStringLiteral("[file]"));
@@ -157,14 +170,41 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         if (cmd.nFilter < 0)
             return fail(QStringLiteral("--filter must be %1.").arg(filters));
     }
-    if (parser.isSet(record) != parser.isSet(save))
+    const bool bContinuous = parser.isSet(continuous);
+    if (bContinuous && !parser.isSet(record))
+        return fail(QStringLiteral("--continuous goes with --record."));
+    if (!bContinuous && parser.isSet(record) != parser.isSet(save))
         return fail(QStringLiteral("--record and --save go together."));
     if (parser.isSet(record)) {
         bool ok = false;
         cmd.dRecordSeconds = parser.value(record).toDouble(&ok);
-        if (!ok || !(cmd.dRecordSeconds > 0.0) || cmd.dRecordSeconds > 3600.0)
+        // Continuous monitoring may run until it is stopped (0), and for hours.
+        const bool bUntilStopped = bContinuous && ok && cmd.dRecordSeconds == 0.0;
+        if (!bUntilStopped &&
+            (!ok || !(cmd.dRecordSeconds > 0.0) || (!bContinuous && cmd.dRecordSeconds > 3600.0)))
             return fail(QStringLiteral("--record needs a number of seconds above 0."));
         cmd.strSavePath = parser.value(save);
+    }
+    if (bContinuous) {
+        cmd.strContinuousPath = parser.value(continuous);
+        if (cmd.strContinuousPath.isEmpty())
+            return fail(QStringLiteral("--continuous needs a file."));
+        if (cmd.nMode == 1)
+            return fail(
+                QStringLiteral("--continuous monitors: it does not go with --mode 12lead."));
+        cmd.nMode = 0;
+    }
+    if (parser.isSet(alarmLimits)) {
+        if (!bContinuous)
+            return fail(QStringLiteral("--alarm-limits goes with --continuous."));
+        const QStringList ends = parser.value(alarmLimits).split(QLatin1Char('-'));
+        bool okLow = false, okHigh = false;
+        cmd.nAlarmLow = ends.size() == 2 ? ends[0].toInt(&okLow) : 0;
+        cmd.nAlarmHigh = ends.size() == 2 ? ends[1].toInt(&okHigh) : 0;
+        if (!okLow || !okHigh || cmd.nAlarmLow < 1 || cmd.nAlarmHigh > 600 ||
+            cmd.nAlarmLow >= cmd.nAlarmHigh)
+            return fail(QStringLiteral("--alarm-limits must be LOW-HIGH beats a minute, 1 to 600, "
+                                       "LOW under HIGH."));
     }
     if (parser.isSet(printer) && !parser.isSet(print))
         return fail(QStringLiteral("--printer goes with --print."));

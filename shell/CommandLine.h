@@ -24,10 +24,17 @@ struct CommandLine {
     int nLead = -1;              // lead chooser entry, -1 as it is
     int nFilter = -1;            // filter chooser entry, -1 as it is
     double dRecordSeconds = 0.0; // > 0: record this long, save to strSavePath and end
-    QString strSavePath;
+    QString strSavePath;         // empty with continuous monitoring: the recording is not saved
+    // Continuous monitoring into this EDF+ file while recording (dRecordSeconds 0: until the
+    // program is told to stop), with these alarm limits (0 0: the species' own).
+    QString strContinuousPath;
+    int nAlarmLow = 0, nAlarmHigh = 0;
     QString strPrintFile;     // print this recording's page without a dialog and end
     QString strPrinter;       // on this printer; empty: the default one
     QString strEmbeddingFile; // edit the recording another program holds in this file
+
+    // A scripted recording: no questions, messages to standard error.
+    bool IsScripted() const { return dRecordSeconds > 0.0 || !strContinuousPath.isEmpty(); }
 };
 CommandLine ParseCommandLine(const QStringList& arguments);
 // Whether the arguments ask for a print without a display (--print); looked at before the

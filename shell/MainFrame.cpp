@@ -6,6 +6,7 @@
 #include "CommandActions.h"
 #include "CommandRoutes.h"
 #include "Commands.h"
+#include "ContinuousMonitor.h"
 #include "DetailsDlg.h"
 #include "Leads.h"
 #include "MeasurementPane.h"
@@ -93,6 +94,7 @@ CMainFrame::CMainFrame(CZM540Doc& doc, ProfileSettings& settings, Prompter& prom
     setCentralWidget(m_pView);
     m_pAnalysis = std::make_unique<CRecordingAnalysis>(doc, m_pView->Session());
     m_pView->SetAnalysis(m_pAnalysis.get());
+    m_pContinuous = std::make_unique<CContinuousMonitor>(doc, m_pView->Session(), *m_pAnalysis);
     CreateActions();
     CreateMenus();
     CreateToolBar();

@@ -18,6 +18,7 @@
 class CChooserBox;
 class CMeasurementPane;
 class CMeasurementPanel;
+class CContinuousMonitor;
 class CRecordingAnalysis;
 class CZM540App;
 class CZM540Doc;
@@ -115,6 +116,7 @@ class CMainFrame : public QMainWindow {
     QString MeasurementText() const;
     // The recording's analysis, made once after each change for the panel and the pane.
     const CRecordingAnalysis& Analysis() const { return *m_pAnalysis; }
+    CContinuousMonitor& ContinuousMonitor() { return *m_pContinuous; }
     // View > Measurements: the panel beside the ECG shown or hidden, kept in the settings.
     void ShowMeasurements(bool bShow);
     QDockWidget* MeasurementDock() const { return m_pMeasurementDock; }
@@ -206,6 +208,7 @@ class CMainFrame : public QMainWindow {
     bool m_bUpdated = false;
     bool m_bShown = false;
     std::unique_ptr<CRecordingAnalysis> m_pAnalysis;
+    std::unique_ptr<CContinuousMonitor> m_pContinuous;
     CMeasurementPane* m_pMeasurePane = nullptr;
     QDockWidget* m_pMeasurementDock = nullptr;
     CMeasurementPanel* m_pMeasurementPanel = nullptr;

@@ -1,6 +1,7 @@
 #include "ScriptedRun.h"
 
 #include "CommandLine.h"
+#include "ContinuousMonitor.h"
 #include "MainFrame.h"
 #include "PrintRun.h"
 #include "ProfileSettings.h"
@@ -15,22 +16,50 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 
+namespace {
+
+// SIGINT or SIGTERM asked a scripted run to stop.
+volatile std::sig_atomic_t g_bStopAsked = 0;
+void OnStopSignal(int) {
+    g_bStopAsked = 1;
+}
+
+} // namespace
+
 void RunScriptedRecording(CMainFrame& frame, CZM540Doc& doc, StderrPrompter& prompter,
-                          double seconds, const QString& path, bool bTimeSession) {
+                          const CommandLine& cmd) {
     CZM540View* view = frame.GetView();
     view->OnRecord();
     if (!view->IsAcquiring()) {
         QCoreApplication::exit(1);
         return;
     }
+    CContinuousMonitor* monitor = nullptr;
+    if (!cmd.strContinuousPath.isEmpty()) {
+        monitor = &frame.ContinuousMonitor();
+        AlarmSettings alarms;
+        alarms.limits = cmd.nAlarmLow > 0
+                            ? AlarmLimits{cmd.nAlarmLow, cmd.nAlarmHigh}
+                            : DefaultAlarmLimits(doc.m_details.species, doc.m_details.weightKg);
+        QString error;
+        if (!monitor->Start(cmd.strContinuousPath, alarms, &error)) {
+            view->OnRecord();
+            prompter.Tell(error);
+            QCoreApplication::exit(1);
+            return;
+        }
+    }
     QElapsedTimer wall;
     wall.start();
     const std::clock_t processor = std::clock(); // every thread of the process
-    QTimer::singleShot(int(seconds * 1000.0), view, [=, &doc, &prompter] {
+    const bool bTimeSession = cmd.bTimeSession;
+    const QString path = cmd.strSavePath;
+    const auto finish = [=, &doc, &prompter] {
         if (bTimeSession) {
             const double used = double(std::clock() - processor) / CLOCKS_PER_SEC;
             const double elapsed = double(wall.nsecsElapsed()) / 1e9;
@@ -41,9 +70,31 @@ void RunScriptedRecording(CMainFrame& frame, CZM540Doc& doc, StderrPrompter& pro
         // A session that ended on its own (the line failed) has kept its samples already.
         if (view->IsAcquiring())
             view->OnRecord();
-        const bool bSaved = doc.OnSaveDocument(path);
-        QCoreApplication::exit(bSaved && !prompter.Failed() ? 0 : 1);
+        bool bWritten = true;
+        if (monitor && !monitor->WriteFailure().isEmpty()) {
+            prompter.Tell(QStringLiteral("The continuous file %1 was not completed: %2")
+                              .arg(monitor->Path(), monitor->WriteFailure()));
+            bWritten = false;
+        }
+        if (!path.isEmpty())
+            bWritten = doc.OnSaveDocument(path) && bWritten;
+        QCoreApplication::exit(bWritten && !prompter.Failed() ? 0 : 1);
+    };
+    if (cmd.dRecordSeconds > 0.0) {
+        QTimer::singleShot(int(cmd.dRecordSeconds * 1000.0), view, finish);
+        return;
+    }
+    // Until stopped: the signal only sets a flag, looked at here a few times a second.
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    auto* poll = new QTimer(view);
+    QObject::connect(poll, &QTimer::timeout, view, [poll, finish] {
+        if (!g_bStopAsked)
+            return;
+        poll->stop();
+        finish();
     });
+    poll->start(200);
 }
 
 int RunPrintCommand(const CommandLine& cmd) {

@@ -85,7 +85,7 @@ bool CZM540App::InitInstance(const QStringList& arguments) {
     LoadSettings(*m_pProfile, m_settings);
     LoadSystemColours(m_settings.schemes);
 
-    if (cmd.dRecordSeconds > 0.0) {
+    if (cmd.IsScripted()) {
         m_pScriptPrompter = std::make_unique<StderrPrompter>(QStringLiteral("zm540vet"));
         m_pPrompter = m_pScriptPrompter.get();
     }
@@ -127,7 +127,7 @@ bool CZM540App::InitInstance(const QStringList& arguments) {
     m_pFrame->LoadRecentFiles(*m_pProfile);
     m_pFrame->RestoreWindowPlacement(*m_pProfile);
     // A vet at the window is asked who a new recording is of; a scripted run never is.
-    m_pFrame->SetOfferDetails(cmd.dRecordSeconds <= 0.0);
+    m_pFrame->SetOfferDetails(!cmd.IsScripted());
 
     // A file that cannot be opened has said why; the program goes on with a new recording.
     if (cmd.strFileName.isEmpty() || !m_pFrame->OpenDocumentFile(cmd.strFileName)) {
@@ -138,10 +138,9 @@ bool CZM540App::InitInstance(const QStringList& arguments) {
     if (cmd.bTimeFirstPaint)
         m_pFrame->GetView()->installEventFilter(new FirstPaintTimer(this));
     m_pFrame->show();
-    if (cmd.dRecordSeconds > 0.0)
+    if (cmd.IsScripted())
         QTimer::singleShot(0, this, [this, cmd] {
-            RunScriptedRecording(*m_pFrame, *m_pDoc, *m_pScriptPrompter, cmd.dRecordSeconds,
-                                 cmd.strSavePath, cmd.bTimeSession);
+            RunScriptedRecording(*m_pFrame, *m_pDoc, *m_pScriptPrompter, cmd);
         });
     return true;
 }

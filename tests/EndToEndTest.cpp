@@ -2,6 +2,7 @@
 // path, compared with what the simulated unit logged.
 #include "TestSupport.h"
 
+#include "ContinuousEdfReader.h"
 #include "LinkCheckDlg.h"
 #include "PortDirectory.h"
 #include "RecordingSession.h"
@@ -12,6 +13,9 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -317,4 +321,87 @@ TEST(EndToEnd, ReopeningATerminalKeepsWhatWasWritten) {
         ASSERT_EQ(comm.GetInBufferCount(), 0) << "try " << i;
         comm.SetPortOpen(false);
     }
+}
+
+namespace {
+
+// A continuous monitoring run of the program against `sim`, left to run for `seconds` of real
+// time and then ended by `signal`.
+int ContinuousRun(const Sim& sim, const QString& file, const QString& settings, int seconds,
+                  int signal, QString* err) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZM540VET),
+            {"--settings", settings, "--serial-device", sim.path, "--record", "0", "--continuous",
+             file, "--alarm-limits", "70-180"});
+    EXPECT_TRUE(p.waitForStarted(10000));
+    EXPECT_FALSE(p.waitForFinished(seconds * 1000)); // still running
+    ::kill(pid_t(p.processId()), signal);
+    EXPECT_TRUE(p.waitForFinished(10000));
+    *err = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Where the file's samples, but for the padding of a last part-second, begin among those the
+// unit sent on the monitored channel; -1 when they are not a run of them.
+long SentRunOf(const Sim& sim, CContinuousEdfReader& reader, std::int64_t* nSamples) {
+    QList<EdfAnnotation> notes;
+    std::int64_t nDamaged = 0;
+    QString error;
+    std::int64_t n = reader.Samples();
+    if (reader.ReadAnnotations(&notes, &nDamaged, &error))
+        for (const EdfAnnotation& a : notes)
+            if (a.text == QStringLiteral("Padding"))
+                n = std::llround(a.onset * 300.0);
+    std::vector<std::int8_t> samples(static_cast<std::size_t>(n));
+    if (!reader.ReadUnits(0, samples, &error))
+        return -2;
+    *nSamples = n;
+    return FindRun(sim.Samples(), samples.data(), int(n), 0);
+}
+
+} // namespace
+
+// Continuous monitoring from the command line: a dog whose heart stops after 6 s, recorded until
+// SIGTERM; the file holds the session's samples as the unit sent them, the limits, and the
+// asystole signalled within 10 s of the last beat. Killed with SIGKILL instead, the file still
+// reads, every whole second in it as sent.
+TEST(EndToEnd, ContinuousMonitoringUntilStoppedOrKilled) {
+    Sim sim({"--rate", "120", "--steady", "--asystole-after", "6"});
+    ASSERT_TRUE(sim.path.startsWith("/dev/"));
+    DocFixture f;
+    QString err;
+    ASSERT_EQ(ContinuousRun(sim, f.Path("c.edf"), f.Path("s.ini"), 14, SIGTERM, &err), 0)
+        << err.toStdString();
+    CContinuousEdfReader reader;
+    QString error;
+    ASSERT_TRUE(reader.Open(f.Path("c.edf"), &error)) << error.toStdString();
+    std::int64_t n = 0;
+    EXPECT_GE(SentRunOf(sim, reader, &n), 0);
+    EXPECT_GT(n, 10 * 300);
+    QList<EdfAnnotation> notes;
+    std::int64_t nDamaged = 0;
+    ASSERT_TRUE(reader.ReadAnnotations(&notes, &nDamaged, &error));
+    QStringList texts;
+    double asystole = -1.0;
+    for (const EdfAnnotation& a : notes) {
+        texts << a.text;
+        if (a.text == QStringLiteral("Alarm: asystole"))
+            asystole = a.onset;
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Alarm limits: 70–180 bpm")))
+        << texts.join('|').toStdString();
+    // The file starts with the session's first sample, the unit's stream a moment after its
+    // start: the last beat lies before 6 s of the file.
+    EXPECT_GT(asystole, 6.0 - 0.5 + 5.0 - 1.0) << texts.join('|').toStdString();
+    EXPECT_LT(asystole, 6.0 + 10.0);
+
+    Sim killed({"--rate", "120"});
+    ASSERT_NE(ContinuousRun(killed, f.Path("k.edf"), f.Path("s2.ini"), 6, SIGKILL, &err), 0);
+    CContinuousEdfReader after;
+    ASSERT_TRUE(after.Open(f.Path("k.edf"), &error)) << error.toStdString();
+    EXPECT_GE(after.Records(), 3);
+    EXPECT_GE(SentRunOf(killed, after, &n), 0);
 }

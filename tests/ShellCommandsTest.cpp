@@ -339,3 +339,67 @@ TEST(EcgFiles, SaveAsProposesTheAnimalTheCaseAndTheTime) {
         EXPECT_EQ(ProposedFileName(d, c.tRecorded), QString::fromUtf8(c.proposed));
     }
 }
+
+TEST(CommandLine, ContinuousMonitoring) {
+    // Continuous monitoring records in monitoring mode, for a time or until stopped, with the
+    // species' alarm limits or those given.
+    struct Case {
+        QStringList args;
+        const char* error; // null: accepted
+        double seconds;
+        int low, high;
+    };
+    const Case cases[] = {
+        {{"--record", "0", "--continuous", "a.edf"}, nullptr, 0.0, 0, 0},
+        {{"--record", "7200", "--continuous", "a.edf", "--save", "a.vecg"}, nullptr, 7200.0, 0, 0},
+        {{"--record", "0", "--continuous", "a.edf", "--alarm-limits", "60-180"},
+         nullptr,
+         0.0,
+         60,
+         180},
+        {{"--continuous", "a.edf"}, "--continuous goes with --record.", 0, 0, 0},
+        {{"--record", "0", "--save", "a.vecg"},
+         "--record needs a number of seconds above 0.",
+         0,
+         0,
+         0},
+        {{"--record", "7200", "--save", "a.vecg"},
+         "--record needs a number of seconds above 0.",
+         0,
+         0,
+         0},
+        {{"--record", "0", "--continuous", "a.edf", "--mode", "12lead"},
+         "--continuous monitors: it does not go with --mode 12lead.",
+         0,
+         0,
+         0},
+        {{"--record", "5", "--save", "a.vecg", "--alarm-limits", "60-180"},
+         "--alarm-limits goes with --continuous.",
+         0,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CommandLine cmd = ParseCommandLine(QStringList{"zm540vet"} + c.args);
+        if (c.error) {
+            EXPECT_EQ(cmd.action, CommandLine::Action::Error);
+            EXPECT_EQ(cmd.strMessage, c.error);
+            continue;
+        }
+        EXPECT_EQ(cmd.action, CommandLine::Action::Run);
+        EXPECT_TRUE(cmd.IsScripted());
+        EXPECT_EQ(cmd.strContinuousPath, QStringLiteral("a.edf"));
+        EXPECT_EQ(cmd.nMode, 0);
+        EXPECT_EQ(cmd.dRecordSeconds, c.seconds);
+        EXPECT_EQ(cmd.nAlarmLow, c.low);
+        EXPECT_EQ(cmd.nAlarmHigh, c.high);
+    }
+    for (const char* limits : {"60", "180-60", "0-100", "60-700", "a-b", "60-"}) {
+        SCOPED_TRACE(limits);
+        const CommandLine cmd = ParseCommandLine(
+            {"zm540vet", "--record", "0", "--continuous", "a.edf", "--alarm-limits", limits});
+        EXPECT_EQ(cmd.action, CommandLine::Action::Error);
+        EXPECT_TRUE(cmd.strMessage.startsWith(QLatin1String("--alarm-limits must be")));
+    }
+}
