@@ -12,12 +12,7 @@ constexpr int kHiddenSamples = 20; // the newest samples of a 12-lead column sta
 // A row of ring samples from `start` on, wrapping at the ring's size, at the drawing's speed.
 void DrawRingRow(Canvas& dc, const GridLayout& g, int x0, int y0, const std::int8_t* ring,
                  int ringSize, int start, int count) {
-    DrawTrace(dc, count, [&](int k) {
-        int i = start + k;
-        if (i >= ringSize)
-            i -= ringSize;
-        return QPoint(RecordedX(g, x0, k), LiveY(g, y0, ring[i]));
-    });
+    DrawTrace(dc, count, [&](int k) { return RingPoint(g, x0, y0, ring, ringSize, start, k); });
 }
 
 // `index` moved `steps` back in a ring of `size`.
@@ -61,8 +56,20 @@ void PaintTwelveLeadLive(Canvas& dc, const AcquisitionState& s, const GridLayout
     }
 }
 
+std::optional<SweepPlace> SweepPage::Find(int index) const {
+    if (index < 0 || index >= kMonitorCapacity)
+        return std::nullopt;
+    for (int r = 0; r < kMonitorStrips; ++r) {
+        const SweepRow& row = rows[std::size_t(r)];
+        const int k = RingBack(index, row.start, kMonitorCapacity);
+        if (k < row.count)
+            return SweepPlace{r + 1, k};
+    }
+    return std::nullopt;
+}
+
 bool PaintMonitorLive(Canvas& dc, const AcquisitionState& s, const GridLayout& g,
-                      const SchemeColours& colours) {
+                      const SchemeColours& colours, SweepPage* page) {
     constexpr int size = kMonitorCapacity;
     // A strip of the grid's width holds 10 s at 25 mm/s, 5 s at 50 (the ring holds whole strips).
     const int strip = g.scale.Samples(kStripSamples);
@@ -87,6 +94,8 @@ bool PaintMonitorLive(Canvas& dc, const AcquisitionState& s, const GridLayout& g
             d += size;
         const int c = std::min(d, strip);
         DrawRingRow(dc, g, g.rc.left, MonitorBaseline(g, r), s.m_pMonitorRing, size, start, c);
+        if (page)
+            page->rows[std::size_t(r - 1)] = {start, c};
         start += c;
         if (start >= size)
             start -= size;

@@ -21,7 +21,7 @@ void MarkRecordedRow(Canvas& dc, const GridLayout& g, const BeatRhythm& rhythm, 
                      int y0, const double* trace, const BeatMarkStyle& style) {
     const double* values = trace + span.first;
     DrawBeatMarks(
-        dc, rhythm, span, y0, g.H * kUnitsPerMv / kAmplitudeDivisor,
+        dc, rhythm, span, y0, ChartCentimetre(g),
         [&](int k) { return RecordedPoint(g, g.rc.left, y0, values, k); }, style);
 }
 

@@ -24,6 +24,8 @@ constexpr int kClickSlop = 3;
 constexpr int kCaliperTick = 4;
 constexpr int kCaliperLabelGap = 6;
 constexpr int kCaliperLabelPad = 2;
+// How far a bold letter's pixels may reach past its box (overhang, smoothing): repainted too.
+constexpr int kLetterBleed = 2;
 } // namespace
 
 CZM540View::CZM540View(CZM540Doc& doc, ProfileSettings& settings, LineFactory lines,
@@ -55,8 +57,10 @@ void CZM540View::SetAnalysis(const CRecordingAnalysis* analysis) {
     if (m_pAnalysis)
         disconnect(m_pAnalysis, nullptr, this, nullptr);
     m_pAnalysis = analysis;
-    if (analysis)
+    if (analysis) {
         connect(analysis, &CRecordingAnalysis::changed, this, &CZM540View::OnAnalysisChanged);
+        connect(analysis, &CRecordingAnalysis::liveRateChanged, this, &CZM540View::OnLiveAnalysis);
+    }
     OnAnalysisChanged();
 }
 
@@ -66,6 +70,26 @@ void CZM540View::OnAnalysisChanged() {
     update();
 }
 
+void CZM540View::OnLiveAnalysis() {
+    if (m_pAnalysis)
+        MarkLiveBeats(m_pAnalysis->Live().rhythm);
+}
+
+void CZM540View::MarkLiveBeats(const BeatRhythm& rhythm) {
+    // Only on a page the sweep has drawn in the current layout: a beat left out now is named
+    // again by the next look, while it is on the page.
+    if (!IsAcquiring() || ViewTwelveLead() || m_bBackgroundStale || m_window.isNull() ||
+        m_window.size() != m_background.size())
+        return;
+    QPainter painter(&m_window);
+    QPainterCanvas dc(painter);
+    const BeatMarkStyle style = SelectBeatMarkStyle(dc);
+    const QRegion drawn = m_liveMarks.MarkNew(dc, rhythm, m_sweepPage,
+                                              m_session.State().m_pMonitorRing, m_grid, style);
+    for (const QRect& box : drawn)
+        update(box.adjusted(-kLetterBleed, -kLetterBleed, kLetterBleed, kLetterBleed));
+}
+
 void CZM540View::ShowBeat(int sample) {
     m_shownBeat = sample;
     update();
@@ -73,6 +97,9 @@ void CZM540View::ShowBeat(int sample) {
 
 void CZM540View::OnViewSettingsChanged() {
     m_bBackgroundStale = true;
+    // A monitoring session draws its page again in the new layout, without its old letters.
+    m_session.RedrawWholePage();
+    m_liveMarks.Clear();
     ClearCaliper();
     update();
 }
@@ -119,15 +146,20 @@ void CZM540View::DrawBeatMarks(Canvas& dc) {
     if (!m_pAnalysis || !m_pAnalysis->HoldsRecording() ||
         ViewTwelveLead() != (m_doc.m_bTwelveLead != 0))
         return;
+    BeatMarkStyle style = SelectBeatMarkStyle(dc);
+    style.selected = m_shownBeat;
+    style.highlight = CaliperColour(m_colours);
+    DrawRecordedBeatMarks(dc, m_grid, m_doc, m_pAnalysis->Analysis().rhythm, style);
+}
+
+BeatMarkStyle CZM540View::SelectBeatMarkStyle(Canvas& dc) const {
     QFont bold = font();
     bold.setBold(true);
     dc.SelectFont(bold);
     BeatMarkStyle style;
     style.background = m_colours.crBackground;
-    style.selected = m_shownBeat;
-    style.highlight = CaliperColour(m_colours);
     style.nLetterHeight = QFontMetrics(bold).height();
-    DrawRecordedBeatMarks(dc, m_grid, m_doc, m_pAnalysis->Analysis().rhythm, style);
+    return style;
 }
 
 void CZM540View::DrawTwelveLeadRecord(Canvas& dc) {
@@ -152,6 +184,7 @@ void CZM540View::OnSessionStateChanged() {
         ClearCaliper();
         m_shownBeat.reset();
         m_nSweepPageStart = 0;
+        m_liveMarks.Clear();
     }
     update();
 }
@@ -177,6 +210,7 @@ void CZM540View::resizeEvent(QResizeEvent* event) {
     m_bBackgroundStale = true;
     // A monitoring session redraws its whole page in the new layout.
     m_session.RedrawWholePage();
+    m_liveMarks.Clear();
     // The grid moves and changes scale under the caliper's ends.
     ClearCaliper();
     QWidget::resizeEvent(event);
@@ -238,13 +272,18 @@ void CZM540View::PaintMonitorSweep() {
         wipe.setCompositionMode(QPainter::CompositionMode_Source);
         wipe.drawImage(0, 0, m_background);
         m_session.PageWiped();
+        m_sweepPage = SweepPage{};
     }
     {
         QPainter painter(&m_window);
         QPainterCanvas dc(painter);
         const CRecordingSession::Painting painting(m_session);
-        if (PaintMonitorLive(dc, state, m_grid, m_colours))
+        if (PaintMonitorLive(dc, state, m_grid, m_colours, &m_sweepPage))
             m_session.SweepRestarted();
+        // The traces drawn again on a wiped page take their letters with them.
+        if (bWipe && !m_liveMarks.IsEmpty())
+            m_liveMarks.MarkAgain(dc, m_sweepPage, state.m_pMonitorRing, m_grid,
+                                  SelectBeatMarkStyle(dc));
     }
     QPainter window(this);
     window.setCompositionMode(QPainter::CompositionMode_Source);

@@ -3,6 +3,8 @@
 #include "Calipers.h"
 #include "Canvas.h"
 #include "DisplayLayout.h"
+#include "LiveBeatMarks.h"
+#include "LivePainting.h"
 #include "RecordingSession.h"
 #include "SchemeColours.h"
 #include "TraceFootprint.h"
@@ -76,6 +78,11 @@ class CZM540View : public QWidget {
     // letter boxed and a dotted line through it. A new analysis or document clears it.
     void ShowBeat(int sample);
     std::optional<int> ShownBeat() const { return m_shownBeat; }
+    // During a monitoring session: the beats of the live `rhythm` (indices in the monitoring
+    // ring) of a class other than the dominant one get their letters on the sweep, where it drew
+    // them, each once. Only the letters are repainted. The window's analysis calls it after
+    // every live look.
+    void MarkLiveBeats(const BeatRhythm& rhythm);
 
     // The caliper dragged on the recording, while one is shown. With no session running a left
     // drag draws one (a second replaces it); a click, Esc, a resize, a new document and a
@@ -115,6 +122,9 @@ class CZM540View : public QWidget {
     void PaintMonitorSweep();
     void PaintOnBackground(const QRegion& region);
     void DrawBeatMarks(Canvas& dc);
+    // Selects the letters' bold font on `dc`: their style on this view's background.
+    BeatMarkStyle SelectBeatMarkStyle(Canvas& dc) const;
+    void OnLiveAnalysis();
     void OnAnalysisChanged();
     void BeginCaliper(QPoint at);
     void ClearCaliper();
@@ -131,6 +141,8 @@ class CZM540View : public QWidget {
     QImage m_window;             // what the monitoring sweep has drawn on the window so far
     TraceFootprint m_lastTraces; // where the window shows the 12-lead traces now
     int m_nSweepPageStart = 0;   // the monitoring page's start at speeds other than 25 mm/s
+    SweepPage m_sweepPage;       // what each strip of the window image shows of the ring
+    LiveBeatMarks m_liveMarks;   // the letters the sweep's page carries
     bool m_bBackgroundStale = true;
     std::optional<QPoint> m_caliperPress; // where a left drag began with no session running
     bool m_bCaliperDragged = false;       // whether that drag has gone further than a click

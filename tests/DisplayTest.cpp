@@ -1,3 +1,4 @@
+#include "FedSession.h"
 #include "HandGrid.h"
 #include "RecordingCanvas.h"
 #include "TestSupport.h"
@@ -21,47 +22,6 @@
 #include <set>
 
 namespace {
-
-// A recorder line the test feeds: it answers the identification at once, and otherwise brings
-// in just the bytes the test sends.
-class FedLine : public SerialBackend {
-  public:
-    struct Feed {
-        FedLine* pOpen = nullptr;
-        QByteArray written;
-        void Send(const QByteArray& bytes) {
-            ASSERT_NE(pOpen, nullptr);
-            pOpen->Arrive(bytes);
-        }
-    };
-    explicit FedLine(Feed& feed) : m_feed(feed) {}
-    ~FedLine() override { Close(); }
-    bool Open(const PortSettings&, QString*) override {
-        m_feed.pOpen = this;
-        return true;
-    }
-    void Close() override {
-        if (m_feed.pOpen == this)
-            m_feed.pOpen = nullptr;
-    }
-    bool IsOpen() const override { return m_feed.pOpen == this; }
-    bool Write(const QByteArray& bytes) override {
-        m_feed.written += bytes;
-        if (bytes == kIdentifyCommand)
-            Arrive(kIdentifier);
-        return true;
-    }
-    qint64 BytesWaiting() const override { return m_waiting.size(); }
-    QByteArray ReadAll() override { return std::exchange(m_waiting, QByteArray()); }
-
-  private:
-    void Arrive(const QByteArray& bytes) {
-        m_waiting += bytes;
-        emit dataReady();
-    }
-    Feed& m_feed;
-    QByteArray m_waiting;
-};
 
 const SchemeColours kColours = GetSchemeColours(DefaultSchemeTable(), 2);
 
@@ -99,13 +59,6 @@ void FillTraces(CZM540Doc& doc, int n) {
         doc.m_monitorTrace[i] = (i * 7) % 113 - 56.5;
     }
     doc.m_nSamples = n;
-}
-
-// What the window shows of `view`: its back buffer, as the screen gets it.
-QImage Shown(const CZM540View& view) {
-    QPaintDevice* device = view.backingStore()->paintDevice();
-    EXPECT_EQ(device->devType(), QInternal::Image);
-    return static_cast<QImage*>(device)->copy(view.rect()).convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace

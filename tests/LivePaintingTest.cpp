@@ -216,3 +216,42 @@ TEST(LivePainting, MonitoringPageMoveWrappingToZero) {
     EXPECT_EQ(dc.polylines[0].points, strip1);
     EXPECT_EQ(dc.polylines[3].points, (Points{{10, 230}, {10, 234}, {10, 238}}));
 }
+
+// The page learns where each strip drawn puts its ring samples, so that a ring index can be
+// found where the sweep drew it. A strip the paint leaves alone keeps what it learned before.
+TEST(LivePainting, MonitoringPageFindsWhereTheSweepDrewARingSample) {
+    struct Case {
+        int index;
+        std::optional<SweepPlace> at;
+    };
+    // 4500 samples: strip 2 shows ring 3000 to 4499 (the newest); strips 3 and 4 nothing yet,
+    // and strip 1, left alone, what it showed before (here ring 100 to 399).
+    LiveSession m(false);
+    m.FeedSamples(4500, {});
+    RecordingCanvas dc;
+    SweepPage page;
+    page.rows[0] = {100, 300};
+    PaintMonitorLive(dc, m.s, m.g, kColours, &page);
+    for (const Case& c :
+         {Case{3000, SweepPlace{2, 0}}, Case{4499, SweepPlace{2, 1499}}, Case{4500, std::nullopt},
+          Case{99, std::nullopt}, Case{100, SweepPlace{1, 0}}, Case{399, SweepPlace{1, 299}},
+          Case{400, std::nullopt}, Case{2999, std::nullopt}, Case{-1, std::nullopt},
+          Case{kMonitorCapacity, std::nullopt}})
+        EXPECT_EQ(page.Find(c.index), c.at) << c.index;
+
+    // The ring wrapped and the page restarted at 0: strip 1 from ring 14996 (4 samples before
+    // the page) through 0 to 2995, strips 2 and 3 on from 2996 and 5996, strip 4 from 8996 to
+    // the newest, 9014. Ring 9015 on holds samples 45 s old and more: not on the page.
+    LiveSession w(false);
+    w.FeedSamples(24015, {});
+    RecordingCanvas restarted;
+    SweepPage wrapped;
+    ASSERT_TRUE(PaintMonitorLive(restarted, w.s, w.g, kColours, &wrapped));
+    for (const Case& c :
+         {Case{14996, SweepPlace{1, 0}}, Case{14999, SweepPlace{1, 3}}, Case{0, SweepPlace{1, 4}},
+          Case{2995, SweepPlace{1, 2999}}, Case{2996, SweepPlace{2, 0}},
+          Case{5996, SweepPlace{3, 0}}, Case{8995, SweepPlace{3, 2999}},
+          Case{8996, SweepPlace{4, 0}}, Case{9014, SweepPlace{4, 18}}, Case{9015, std::nullopt},
+          Case{14995, std::nullopt}})
+        EXPECT_EQ(wrapped.Find(c.index), c.at) << c.index;
+}
