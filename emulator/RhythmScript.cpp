@@ -129,3 +129,10 @@ bool ParseRateSteps(std::string_view option, std::string_view text, double minBp
     *steps = std::move(out);
     return true;
 }
+
+void ApplyAnaesthesia(EcgOptions* ecg) {
+    ecg->rateSteps = {{0.0, 120.0}, {60.0, 80.0}, {120.0, 55.0}, {195.0, 100.0}};
+    ecg->rhythm = std::string(29, 'N') + "-";
+    ecg->dAsystoleSeconds = 180.0;
+    ecg->dAsystoleEndSeconds = 195.0;
+}

@@ -29,3 +29,8 @@ bool ParseRhythm(std::string_view option, std::string_view text, std::string* sc
 // from `minBpm` to `maxBpm`. On success `steps` gets them; otherwise `error` says why.
 bool ParseRateSteps(std::string_view option, std::string_view text, double minBpm, double maxBpm,
                     std::vector<EcgRateStep>* steps, std::string* error);
+
+// A scripted anaesthesia of about five minutes, for trying continuous monitoring without an
+// animal: the rate slows from 120 to 80 a minute at 1 min and to 55 at 2 min, with a sinus pause
+// every thirty beats; the heart stops at 3 min and beats again 15 s later at 100 a minute.
+void ApplyAnaesthesia(EcgOptions* ecg);

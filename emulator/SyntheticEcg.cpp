@@ -171,8 +171,13 @@ SyntheticEcg::SyntheticEcg(const EcgOptions& options)
     m_beats[0] = {-(Uniform(m_nRandom) + back) * m_dMeanRr, 1.0, qt};
     m_nBeatsMade = 1;
     m_dSlotQrs = m_dSinusQrs = m_beats[0].dQrsOn;
-    if (m_options.dAsystoleSeconds && FirstOnset(m_beats[0]) >= *m_options.dAsystoleSeconds)
+    if (InAsystole(FirstOnset(m_beats[0])))
         m_nBeatsMade = m_nFirstLive = 0;
+}
+
+bool SyntheticEcg::InAsystole(double t) const {
+    return m_options.dAsystoleSeconds && t >= *m_options.dAsystoleSeconds &&
+           !(m_options.dAsystoleEndSeconds && t >= *m_options.dAsystoleEndSeconds);
 }
 
 EcgIntervals SyntheticEcg::DefaultIntervals(Animal animal) {
@@ -358,8 +363,7 @@ void SyntheticEcg::MakeSlot() {
                             (m_intervals.dQrsMs + kMinJtMs) / 1000.0);
     if (next.slot == Slot::Ventricular)
         next.dQt += (kVentricularWidth - 1.0) * m_intervals.dQrsMs / 1000.0;
-    if (next.slot == Slot::Pause ||
-        (m_options.dAsystoleSeconds && FirstOnset(next) >= *m_options.dAsystoleSeconds))
+    if (next.slot == Slot::Pause || InAsystole(FirstOnset(next)))
         return;
     // Never reached with the intervals allowed, but a live beat must not be overwritten.
     if (m_nBeatsMade - m_nFirstLive >= kBeatHistory)

@@ -88,8 +88,10 @@ struct EcgOptions {
     // used (Rhythm() tells); RhythmScript.h parses scripts and names common ones.
     std::string rhythm{};
     // Asystole from this time on, in seconds: no wave begins at or after it (a beat begun
-    // before it ends as usual); noise, hum and wander go on.
+    // before it ends as usual); noise, hum and wander go on. With dAsystoleEndSeconds the heart
+    // beats again from then on, the sinus node having kept time throughout.
     std::optional<double> dAsystoleSeconds{};
+    std::optional<double> dAsystoleEndSeconds{};
     // Steps of the mean rate over time, by their times; dRateBpm (or the animal's rate) holds
     // before the first. A step changes the rate at once: each letter takes its interval from
     // the rate in force at the QRS time of the letter before it (where its QRS would have been
@@ -207,6 +209,8 @@ class SyntheticEcg {
     bool HasP(const Beat& b) const;
     WaveTimes TimesOf(const Beat& b) const;
     double FirstOnset(const Beat& b) const;
+    // Whether a wave beginning at `t` falls in the asystole.
+    bool InAsystole(double t) const;
     double LastEnd(const Beat& b) const;
     EcgBeatTruth Truth(const Beat& b) const;
     double MeanRrAt(double t) const;

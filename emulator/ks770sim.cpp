@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -72,6 +73,11 @@ void PrintUsage(std::FILE* to) {
         "                          or one of the named rhythms below\n"
         "  --asystole-after S      no beats begin after S seconds of ECG (it runs while\n"
         "                          the unit streams)\n"
+        "  --asystole-for S        with --asystole-after: the heart beats again S seconds\n"
+        "                          later\n"
+        "  --anaesthesia           a scripted anaesthesia of about 5 minutes: the rate slows\n"
+        "                          from 120 to 80 and 55 a minute with sinus pauses, the heart\n"
+        "                          stops at 3 min and beats again 15 s later at 100\n"
         "  --rate-changes T:BPM[,T:BPM...]\n"
         "                          the rate becomes BPM at T seconds of ECG (%d to %d)\n"
         "  --noise                 white noise on every electrode\n"
@@ -121,6 +127,7 @@ bool ParseNumber(const char* text, double lo, double hi, double* out) {
 
 // Fills `o` from the command line; on failure `error` says why.
 bool ParseArgs(int argc, char** argv, SimOptions* o, std::string* error) {
+    std::optional<double> asystoleFor;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool bHasValue = i + 1 < argc;
@@ -181,6 +188,18 @@ bool ParseArgs(int argc, char** argv, SimOptions* o, std::string* error) {
                 return false;
             }
             o->device.ecg.dAsystoleSeconds = s;
+        } else if (a == "--asystole-for") {
+            if (!needValue())
+                return false;
+            double s = 0.0;
+            if (!ParseNumber(argv[++i], 0.0, 1e6, &s)) {
+                *error = "--asystole-for needs a number of seconds from 0, not '" +
+                         std::string(argv[i]) + "'";
+                return false;
+            }
+            asystoleFor = s;
+        } else if (a == "--anaesthesia") {
+            ApplyAnaesthesia(&o->device.ecg);
         } else if (a == "--rate-changes") {
             if (!needValue())
                 return false;
@@ -237,6 +256,13 @@ bool ParseArgs(int argc, char** argv, SimOptions* o, std::string* error) {
             *error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (asystoleFor) {
+        if (!o->device.ecg.dAsystoleSeconds) {
+            *error = "--asystole-for goes with --asystole-after";
+            return false;
+        }
+        o->device.ecg.dAsystoleEndSeconds = *o->device.ecg.dAsystoleSeconds + *asystoleFor;
     }
     return true;
 }

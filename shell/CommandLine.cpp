@@ -56,6 +56,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                        "B P wave not conducted, - pause), or a named rhythm: %1.")
             .arg(ChoicesInWords(rhythmNames)),
         QStringLiteral("rhythm"));
+    const QCommandLineOption anaesthesia(
+        QStringLiteral("demo-anaesthesia"),
+        QStringLiteral("With --demo: the emulated recorder plays an anaesthesia of about 5 "
+                       "minutes (a slowing, sinus pauses, an asystole at 3 minutes and a "
+                       "recovery), for trying continuous monitoring."));
     const QCommandLineOption device(
         QStringLiteral("serial-device"),
         QStringLiteral("Record from the serial device <path> in this run."),
@@ -120,8 +125,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     parser.addOption(splash);
     parser.addOption(firstPaint);
     parser.addOption(timeSession);
-    parser.addOptions(
-        {demo, animal, rhythm, device, mode, lead, filter, record, save, continuous, alarmLimits});
+    parser.addOptions({demo, animal, rhythm, anaesthesia, device, mode, lead, filter, record, save,
+                       continuous, alarmLimits});
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("A .vecg recording to open."),
                                  QStringLiteral("[file]"));
@@ -230,6 +235,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                          &error))
             return fail(QString::fromStdString(error) + QLatin1Char('.'));
     }
+    if (parser.isSet(anaesthesia) && !cmd.bDemo)
+        return fail(QStringLiteral("--demo-anaesthesia goes with --demo."));
+    cmd.bDemoAnaesthesia = parser.isSet(anaesthesia);
     cmd.strSerialDevice = parser.value(device);
     cmd.strSettingsFile = parser.value(settings);
     cmd.strFileName = files.value(0);

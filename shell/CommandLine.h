@@ -16,15 +16,16 @@ struct CommandLine {
     bool bTimeFirstPaint = false; // print when the ECG was first painted, then end
     bool bTimeSession = false;    // with a scripted recording: print its processor time
     // This run's port and recording choices.
-    bool bDemo = false;          // port 1 is the built-in emulated recorder
-    bool bDemoCat = false;       // the emulated recorder is on a cat
-    std::string demoRhythm;      // the emulated recorder's rhythm script; empty: sinus rhythm
-    QString strSerialDevice;     // port 1 is this serial device
-    int nMode = -1;              // 1 12-lead, 0 monitoring, -1 as it is
-    int nLead = -1;              // lead chooser entry, -1 as it is
-    int nFilter = -1;            // filter chooser entry, -1 as it is
-    double dRecordSeconds = 0.0; // > 0: record this long, save to strSavePath and end
-    QString strSavePath;         // empty with continuous monitoring: the recording is not saved
+    bool bDemo = false;            // port 1 is the built-in emulated recorder
+    bool bDemoCat = false;         // the emulated recorder is on a cat
+    std::string demoRhythm;        // the emulated recorder's rhythm script; empty: sinus rhythm
+    bool bDemoAnaesthesia = false; // the emulated recorder plays a scripted anaesthesia
+    QString strSerialDevice;       // port 1 is this serial device
+    int nMode = -1;                // 1 12-lead, 0 monitoring, -1 as it is
+    int nLead = -1;                // lead chooser entry, -1 as it is
+    int nFilter = -1;              // filter chooser entry, -1 as it is
+    double dRecordSeconds = 0.0;   // > 0: record this long, save to strSavePath and end
+    QString strSavePath;           // empty with continuous monitoring: the recording is not saved
     // Continuous monitoring into this EDF+ file while recording (dRecordSeconds 0: until the
     // program is told to stop), with these alarm limits (0 0: the species' own).
     QString strContinuousPath;

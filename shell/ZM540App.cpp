@@ -6,6 +6,7 @@
 #include "MainFrame.h"
 #include "PortDirectory.h"
 #include "QtPrompter.h"
+#include "RhythmScript.h"
 #include "ScriptedRun.h"
 #include "SplashWnd.h"
 #include "SystemColours.h"
@@ -154,6 +155,8 @@ PortChoice CZM540App::PortChoiceOf(const CommandLine& cmd) {
     choice.demoOptions.ecg.bNoise = true;
     choice.demoOptions.ecg.bWander = true;
     choice.demoOptions.ecg.rhythm = cmd.demoRhythm;
+    if (cmd.bDemoAnaesthesia)
+        ApplyAnaesthesia(&choice.demoOptions.ecg);
     choice.demoOptions.ecg.nSeed = quint64(QDateTime::currentMSecsSinceEpoch());
     return choice;
 }

@@ -267,6 +267,7 @@ TEST(CommandLine, DemoRhythm) {
          "--demo-rhythm: 'couplet' is not a named rhythm"},
         {{"--demo", "--demo-rhythm", ""}, nullptr, "--demo-rhythm needs a pattern"},
         {{"--demo-rhythm", "vt"}, nullptr, "--demo-rhythm goes with --demo."},
+        {{"--demo-anaesthesia"}, nullptr, "--demo-anaesthesia goes with --demo."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -281,6 +282,7 @@ TEST(CommandLine, DemoRhythm) {
         EXPECT_TRUE(cmd.bDemo);
         EXPECT_EQ(cmd.demoRhythm, c.rhythm);
     }
+    EXPECT_TRUE(ParseCommandLine({"zm540vet", "--demo", "--demo-anaesthesia"}).bDemoAnaesthesia);
     // The help names the rhythms.
     const QString help = ParseCommandLine({"zm540vet", "--help"}).strMessage.simplified();
     EXPECT_TRUE(help.contains("or a named rhythm: sinus, vpc, bigeminy, couplets, vt, spc, svt, "

@@ -443,3 +443,58 @@ TEST(RhythmScript, RateSteps) {
         }
     }
 }
+
+// An asystole that ends: the beats that would have begun in it are missing, and the heart goes
+// on from where the sinus node stood, beat for beat as if it had never stopped.
+TEST(SyntheticRhythm, AnAsystoleThatEndsLeavesOutOnlyItsBeats) {
+    EcgOptions o;
+    o.dRateBpm = 120.0;
+    o.bSteadyRate = true;
+    const Recording beating = Record(o, 12);
+    o.dAsystoleSeconds = 3.0;
+    o.dAsystoleEndSeconds = 7.0;
+    const Recording recovering = Record(o, 12);
+    std::vector<double> expected;
+    for (const EcgBeatTruth& b : beating.beats) {
+        const double first = b.dPOn.value_or(b.dQrsOn);
+        if (first < 3.0 || first >= 7.0)
+            expected.push_back(b.dQrsOn);
+    }
+    std::vector<double> got;
+    for (const EcgBeatTruth& b : recovering.beats)
+        got.push_back(b.dQrsOn);
+    EXPECT_EQ(got, expected);
+    // At 120 a minute the beats are 0.5 s apart: eight of them fall in the 4 s.
+    EXPECT_EQ(beating.beats.size() - recovering.beats.size(), 8u);
+}
+
+// The scripted anaesthesia: 120 a minute, 80 from 1 min, 55 from 2 min, no beat from 3 min to
+// 3 min 15 s, then 100 a minute.
+TEST(SyntheticRhythm, ScriptedAnaesthesia) {
+    EcgOptions o;
+    ApplyAnaesthesia(&o);
+    o.bSteadyRate = true;
+    const Recording r = Record(o, 240);
+    // Between `from` and `to` every interval is `rr`, but for the sinus pauses (twice as long).
+    const auto expectIntervals = [&](double from, double to, double rr) {
+        int nPauses = 0, n = 0;
+        for (std::size_t i = 1; i < r.beats.size(); ++i) {
+            if (r.beats[i - 1].dQrsOn < from || r.beats[i].dQrsOn >= to)
+                continue;
+            const double gap = r.beats[i].dQrsOn - r.beats[i - 1].dQrsOn;
+            ++n;
+            if (std::abs(gap - 2.0 * rr) < 1e-6)
+                ++nPauses;
+            else
+                EXPECT_NEAR(gap, rr, 1e-6) << r.beats[i].dQrsOn;
+        }
+        EXPECT_GT(n, 20);
+        EXPECT_LE(nPauses, n / 29 + 1);
+    };
+    expectIntervals(5.0, 55.0, 0.5);
+    expectIntervals(65.0, 115.0, 0.75);
+    expectIntervals(125.0, 175.0, 60.0 / 55.0);
+    expectIntervals(200.0, 235.0, 0.6);
+    for (const EcgBeatTruth& b : r.beats)
+        EXPECT_FALSE(b.dQrsOn > 180.0 + 0.2 && b.dQrsOn < 195.0) << b.dQrsOn;
+}
