@@ -3,6 +3,7 @@
 // details, draws their printed page as PDF, SVG or PNG, and measures their waves.
 #include "ChartScale.h"
 #include "ChoiceText.h"
+#include "ContinuousSummary.h"
 #include "CsvExport.h"
 #include "EcgAnalysis.h"
 #include "EdfExport.h"
@@ -353,7 +354,9 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral(
             "Reads ZM540 Vet ECG recordings (.vecg).\n\n"
-            "  info FILE                     print the recording's header and size\n"
+            "  info FILE                     print the recording's header and size; of a\n"
+            "                                continuous monitoring file (.edf), its duration,\n"
+            "                                heart rate, alarms and events\n"
             "  export FILE -o OUT --format csv|edf|vecg [--cutoff %1] [--raw]\n"
             "                                write the traces as CSV or EDF+ (millivolts), or\n"
             "                                the recording again as .vecg\n"
@@ -533,6 +536,14 @@ int main(int argc, char* argv[]) {
             settings.Speed = parser.value(speedOption).toInt();
         if (parser.isSet(gainOption))
             settings.Gain = parser.value(gainOption).toInt();
+    }
+    // A continuous monitoring file is summed up, not opened as a recording.
+    if (!bExport && !bPage && LooksLikeEdf(inPath)) {
+        QString text, error;
+        if (!SummariseContinuousFile(inPath, &text, &error))
+            return Fail(QStringLiteral("%1: %2").arg(inPath, error));
+        QTextStream(stdout) << text;
+        return 0;
     }
     StderrPrompter prompter(QStringLiteral("zm540vet-cli"));
     const std::unique_ptr<CZM540Doc> doc = OpenRecording(inPath, settings, prompter);
