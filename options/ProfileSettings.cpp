@@ -14,6 +14,15 @@ QString KeyPath(const ProfileEntry& e) {
     return QString::fromLatin1(e.section) + QLatin1Char('/') + QString::fromLatin1(e.key);
 }
 
+// The alarm limits' keys of each species, low and high.
+constexpr std::array<std::array<const char*, 2>, kAlarmSpeciesCount> kAlarmKeys = {{
+    {"UnknownLow", "UnknownHigh"},
+    {"DogLow", "DogHigh"},
+    {"CatLow", "CatHigh"},
+    {"HorseLow", "HorseHigh"},
+    {"OtherLow", "OtherHigh"},
+}};
+
 } // namespace
 
 PortDevices DefaultPortDevices() {
@@ -42,13 +51,14 @@ std::vector<ProfileTextEntry> ProfileTextEntries(ProfileSettings& s) {
     for (std::size_t i = 0; i < devices.size(); ++i)
         entries.push_back({QStringLiteral("General/Port%1Device").arg(PortOfIndex(int(i))),
                            &s.PortDevice[i], devices[i]});
+    entries.push_back({QStringLiteral("Monitor/ContinuousDir"), &s.ContinuousDir, QString()});
     return entries;
 }
 
 std::vector<ProfileEntry> ProfileEntries(ProfileSettings& s) {
     SchemeColours& user = s.UserScheme();
     const SchemeColours initial = DefaultSchemeTable()[kUserScheme]; // the built-in user row
-    return {
+    std::vector<ProfileEntry> entries{
         {"View", "Scheme", &s.Scheme, 0},
         {"View", "Speed", &s.Speed, 25},
         {"View", "Gain", &s.Gain, 10},
@@ -85,6 +95,11 @@ std::vector<ProfileEntry> ProfileEntries(ProfileSettings& s) {
         {"Print", "ColorTraceSize", &s.TraceSize[kColour], 2},
         {"Window", "MeasurementPanel", &s.MeasurementPanel, 1},
     };
+    for (std::size_t i = 0; i < kAlarmKeys.size(); ++i) {
+        entries.push_back({"Alarms", kAlarmKeys[i][0], &s.AlarmLow[i], 0});
+        entries.push_back({"Alarms", kAlarmKeys[i][1], &s.AlarmHigh[i], 0});
+    }
+    return entries;
 }
 
 void LoadSettings(QSettings& profile, ProfileSettings& settings) {

@@ -26,6 +26,9 @@ constexpr int IndexOfPort(int nPort) {
 
 PortDevices DefaultPortDevices();
 
+// The species the alarm limits are kept for.
+constexpr int kAlarmSpeciesCount = 5;
+
 // Monochrome and colour members of the print option pairs.
 constexpr int kMono = 0;
 constexpr int kColour = 1;
@@ -62,6 +65,12 @@ struct ProfileSettings {
     PrintPair TraceStyle;
     PrintPair TraceSize;
     std::int32_t MeasurementPanel; // the window's measurements panel shown (1) or hidden (0)
+    // Where continuous monitoring files go; empty until the user chooses.
+    QString ContinuousDir;
+    // The heart-rate alarm limits last chosen for each species, in the order of the document's
+    // Species (unknown, dog, cat, horse, other), bpm; 0 where none was chosen.
+    std::array<std::int32_t, kAlarmSpeciesCount> AlarmLow;
+    std::array<std::int32_t, kAlarmSpeciesCount> AlarmHigh;
     SchemeTable schemes = DefaultSchemeTable();
 
     SchemeColours& UserScheme() { return schemes[kUserScheme]; }

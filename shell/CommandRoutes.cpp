@@ -16,7 +16,7 @@ namespace {
 using T = const CommandTargets&;
 
 // clang-format off
-constexpr std::array<CommandRoute, 31> kRoutes = {{
+constexpr std::array<CommandRoute, 34> kRoutes = {{
     {ID_FILE_NEW,            [](T t) { t.frame.OnFileNew(); }},
     {ID_FILE_OPEN,           [](T t) { if (t.pApp) t.pApp->OnFileOpen(); }},
     {ID_FILE_SAVE,           [](T t) { t.frame.OnFileSave(); }},
@@ -48,6 +48,9 @@ constexpr std::array<CommandRoute, 31> kRoutes = {{
     {ID_HELP,                [](T t) { t.frame.OnHelp(); }},
     {ID_TWELVE_LEAD_MONITOR, [](T t) { t.frame.GetDocument().OnTwelveLeadMonitor(); }},
     {ID_RECORD,              [](T t) { t.frame.GetView()->OnRecord(); }},
+    {ID_CONTINUOUS_MONITOR,  [](T t) { t.frame.OnContinuousMonitoring(); }},
+    {ID_MONITOR_EVENT,       [](T t) { t.frame.OnMonitorEvent(); }},
+    {ID_MONITOR_PAUSE_SOUND, [](T t) { t.frame.OnPauseAlarmSound(); }},
 }};
 // clang-format on
 

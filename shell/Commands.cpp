@@ -9,7 +9,7 @@
 namespace {
 
 // clang-format off
-constexpr std::array<CommandInfo, 39> kCommands = {{
+constexpr std::array<CommandInfo, 42> kCommands = {{
     {ID_FILE_NEW, "&New\tCtrl+N", "Ctrl+N",
      "Clears all memory and ready for a new ECG", "New ECG", ":/icons/new.svg", false},
     {ID_FILE_OPEN, "&Open...\tCtrl+O", "Ctrl+O",
@@ -78,6 +78,14 @@ constexpr std::array<CommandInfo, 39> kCommands = {{
      ":/icons/twelvelead.svg", true},
     {ID_RECORD, nullptr, "Ctrl+R",
      "Starting and stopping recording", "Record", nullptr, true},
+    {ID_CONTINUOUS_MONITOR, "&Continuous Monitoring\tCtrl+Shift+M", "Ctrl+Shift+M",
+     "Monitor the rhythm lead with heart-rate alarms, writing all of it to a file",
+     "Continuous Monitoring", nullptr, false},
+    {ID_MONITOR_EVENT, "Note &Event...\tF2", "F2",
+     "Note an event, a drug given say, in the monitoring file at this moment", "Note Event",
+     nullptr, false},
+    {ID_MONITOR_PAUSE_SOUND, "&Pause Alarm Sound\tF3", "F3",
+     "Silence the alarm sound for 2 minutes", "Pause Alarm Sound", nullptr, false},
     {IDC_LEAD_SELECT, nullptr, "",
      "Rhythm lead selection", "Lead Select", nullptr, false, true},
     {IDC_FILTER_SELECT, nullptr, "",
@@ -101,6 +109,7 @@ const MenuLayout kMainMenu[] = {
     {"&View",
      {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_MEASUREMENTS, kSeparator, ID_VIEW_SPEED_25,
       ID_VIEW_SPEED_50, kSeparator, ID_VIEW_GAIN_5, ID_VIEW_GAIN_10, ID_VIEW_GAIN_20}},
+    {"&Monitor", {ID_CONTINUOUS_MONITOR, kSeparator, ID_MONITOR_EVENT, ID_MONITOR_PAUSE_SOUND}},
     {"&Help", {ID_HELP, kSeparator, ID_APP_ABOUT}},
 };
 // In place, merged with the other program's menus, which go in the empty groups.
@@ -200,7 +209,7 @@ const CommandInfo* FindCommand(int id) {
 }
 
 std::vector<CommandState> ComputeCommandStates(const CZM540Doc& doc, bool bAcquiring,
-                                               int nRecentFiles) {
+                                               int nRecentFiles, bool bContinuous) {
     const bool bNewRecord = doc.m_bNewRecord != 0;
     const bool bTwelveLead = doc.m_bTwelveLead != 0;
     const bool bIdle = !bAcquiring;
@@ -216,6 +225,10 @@ std::vector<CommandState> ComputeCommandStates(const CZM540Doc& doc, bool bAcqui
         {ID_EDIT_UNDO, false, false, {}},
         {ID_EDIT_CUT, false, false, {}},
         {ID_EDIT_PASTE, false, false, {}},
+        // Continuous monitoring starts a session (in monitoring mode) as Record does.
+        {ID_CONTINUOUS_MONITOR, bNewRecord && bIdle, false, {}},
+        {ID_MONITOR_EVENT, bContinuous && bAcquiring, false, {}},
+        {ID_MONITOR_PAUSE_SOUND, bContinuous && bAcquiring, false, {}},
     };
     // Everything that would read, replace or print the document waits for the session's end;
     // the recent files open a document just as Open does, each one while it names a file.

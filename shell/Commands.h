@@ -29,6 +29,9 @@ enum CommandId : int {
     ID_VIEW_GAIN_10 = 32796,
     ID_VIEW_GAIN_20 = 32797,
     ID_VIEW_MEASUREMENTS = 32798,
+    ID_CONTINUOUS_MONITOR = 32799,
+    ID_MONITOR_EVENT = 32800,
+    ID_MONITOR_PAUSE_SOUND = 32801,
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_SAVE = 57603,
@@ -113,7 +116,8 @@ std::vector<CommandState> ScaleCommandStates(const ChartScale& scale, bool bAcqu
 int SpeedOfCommand(int id);
 int GainOfCommand(int id);
 
+// `bContinuous`: continuous monitoring runs, whose event and sound commands wait for it.
 std::vector<CommandState> ComputeCommandStates(const CZM540Doc& doc, bool bAcquiring,
-                                               int nRecentFiles);
+                                               int nRecentFiles, bool bContinuous = false);
 // The entry for `id` in `states`, or null.
 const CommandState* FindState(const std::vector<CommandState>& states, int id);

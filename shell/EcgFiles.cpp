@@ -16,7 +16,10 @@ QString SaveDialogDirectory(const ProfileSettings& settings) {
     return settings.InitDirSel != kDirSystemDefault ? settings.InitDir : QDir::currentPath();
 }
 
-QString ProposedFileName(const RecordingDetails& details, std::int64_t tRecorded) {
+namespace {
+
+// The animal's name and the case number, as far as they are known, made safe for a file name.
+QStringList NameParts(const RecordingDetails& details) {
     QStringList parts;
     for (const QString& text : {details.name, details.caseNumber}) {
         QString part = text.simplified();
@@ -27,6 +30,19 @@ QString ProposedFileName(const RecordingDetails& details, std::int64_t tRecorded
         if (!part.isEmpty())
             parts << part;
     }
+    return parts;
+}
+
+} // namespace
+
+QString ContinuousFileName(const RecordingDetails& details, std::int64_t tStarted) {
+    QStringList parts = NameParts(details);
+    parts << QDateTime::fromSecsSinceEpoch(tStarted).toString(QStringLiteral("yyyy-MM-dd HH-mm"));
+    return parts.join(QLatin1Char(' ')) + QStringLiteral(".edf");
+}
+
+QString ProposedFileName(const RecordingDetails& details, std::int64_t tRecorded) {
+    QStringList parts = NameParts(details);
     if (tRecorded > 0)
         parts << QDateTime::fromSecsSinceEpoch(tRecorded).toString(
             QStringLiteral("yyyy-MM-dd HHmm"));

@@ -26,6 +26,10 @@ QString SaveDialogDirectory(const ProfileSettings& settings);
 // as it is known (`tRecorded` 0: no recording), "Untitled.vecg" when nothing is. Characters no
 // file name may hold become "-".
 QString ProposedFileName(const RecordingDetails& details, std::int64_t tRecorded);
+// The name of a continuous monitoring file begun at `tStarted`: the animal, the case number and
+// the local date and time to the minute ("Rex 1234 2026-12-13 20-15.edf"), characters no file
+// name may hold made "-".
+QString ContinuousFileName(const RecordingDetails& details, std::int64_t tStarted);
 // `path` with ".vecg" added when its file name has no suffix.
 QString WithEcgSuffix(const QString& path);
 // Whether `path` names a recording by its suffix.

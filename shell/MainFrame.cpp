@@ -2,6 +2,7 @@
 // of recording controls and the status bar.
 #include "MainFrame.h"
 
+#include "AlarmSound.h"
 #include "ChooserBox.h"
 #include "CommandActions.h"
 #include "CommandRoutes.h"
@@ -101,6 +102,7 @@ CMainFrame::CMainFrame(CZM540Doc& doc, ProfileSettings& settings, Prompter& prom
     CreateRecordBar();
     CreateStatusBar();
     CreateMeasurementPanel();
+    CreateMonitoringPanel();
     // Another program's recording is not replaced by a dropped one.
     setAcceptDrops(m_mode == FrameMode::Main);
 
@@ -122,6 +124,8 @@ CMainFrame::~CMainFrame() {
     // The panel and the pane read the analysis, which goes before the window's children.
     delete m_pMeasurementDock;
     delete m_pMeasurePane;
+    // The monitoring panel reads the monitor and the sound, members that go first.
+    delete m_pMonitoringDock;
 }
 
 void CMainFrame::CreateActions() {

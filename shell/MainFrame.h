@@ -15,7 +15,9 @@
 #include <memory>
 #include <optional>
 
+class CAlarmSound;
 class CChooserBox;
+class CMonitoringPanel;
 class CMeasurementPane;
 class CMeasurementPanel;
 class CContinuousMonitor;
@@ -121,6 +123,17 @@ class CMainFrame : public QMainWindow {
     void ShowMeasurements(bool bShow);
     QDockWidget* MeasurementDock() const { return m_pMeasurementDock; }
     CMeasurementPanel* MeasurementPanel() const { return m_pMeasurementPanel; }
+    // Monitor > Continuous Monitoring: a monitoring session (the mode switched to monitoring
+    // first) whose every sample goes to a file named after the animal, the case and the time
+    // in the folder chosen once, with the alarms of the species' limits and the monitoring
+    // panel. Record stops it as it stops any session.
+    void OnContinuousMonitoring();
+    // The event line of the panel, and the alarm sound paused for two minutes.
+    void OnMonitorEvent();
+    void OnPauseAlarmSound();
+    QDockWidget* MonitoringDock() const { return m_pMonitoringDock; }
+    CMonitoringPanel* MonitoringPanel() const { return m_pMonitoringPanel; }
+    CAlarmSound& AlarmSound() { return *m_pSound; }
     // The speed and gain pane's text ("25 mm/s  10 mm/mV"), and during a session the pane of
     // the seconds recorded so far ("14 s — keeps the last 10 s"; empty and hidden otherwise).
     QString ScaleText() const;
@@ -173,6 +186,8 @@ class CMainFrame : public QMainWindow {
     void CreateRecordBar();
     void CreateStatusBar();
     void CreateMeasurementPanel();
+    void CreateMonitoringPanel();
+    void OnContinuousStopped();
     void ConnectDocument();
     void UpdateCaption();
     void OnSessionStateChanged();
@@ -212,6 +227,9 @@ class CMainFrame : public QMainWindow {
     CMeasurementPane* m_pMeasurePane = nullptr;
     QDockWidget* m_pMeasurementDock = nullptr;
     CMeasurementPanel* m_pMeasurementPanel = nullptr;
+    std::unique_ptr<CAlarmSound> m_pSound;
+    QDockWidget* m_pMonitoringDock = nullptr;
+    CMonitoringPanel* m_pMonitoringPanel = nullptr;
     QLabel* m_pScalePane = nullptr;
     QLabel* m_pSessionPane = nullptr;
     QTimer m_sessionClock;          // the session pane, once a second

@@ -5,6 +5,7 @@
 #include "ChartScale.h"
 #include "ChooserBox.h"
 #include "Commands.h"
+#include "ContinuousMonitor.h"
 #include "EcgFiles.h"
 #include "Leads.h"
 #include "OptionSheet.h"
@@ -214,8 +215,8 @@ void CMainFrame::RequestCommandUpdate() {
 
 void CMainFrame::UpdateCommandUI() {
     m_updateTimer.stop();
-    for (const CommandState& s :
-         ComputeCommandStates(m_doc, IsAcquiring(), int(m_recentFiles.Files().size()))) {
+    for (const CommandState& s : ComputeCommandStates(
+             m_doc, IsAcquiring(), int(m_recentFiles.Files().size()), m_pContinuous->IsActive())) {
         if (QAction* action = Action(s.id)) {
             action->setEnabled(s.bEnabled);
             if (action->isCheckable())

@@ -98,7 +98,7 @@ TEST(MainFrame, MenusToolbarAndBarHoldTheirCommandsInOrder) {
         titles << a->text();
         menus << a->menu();
     }
-    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Help"}));
+    EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&View", "&Monitor", "&Help"}));
     EXPECT_EQ(MenuItems(menus[0]),
               QStringList({"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...",
                            "Recording &Details...", "&Export Page...", "Export &Recording...", "-",
@@ -110,7 +110,9 @@ TEST(MainFrame, MenusToolbarAndBarHoldTheirCommandsInOrder) {
     EXPECT_EQ(MenuItems(menus[2]),
               QStringList({"&Toolbar", "&Status Bar", "&Measurements", "-", "25 mm/&s", "50 mm/s",
                            "-", "5 mm/mV", "10 mm/m&V", "20 mm/mV"}));
-    EXPECT_EQ(MenuItems(menus[3]), QStringList({"&User Guide\tF1", "-", "&About ZM540..."}));
+    EXPECT_EQ(MenuItems(menus[3]), QStringList({"&Continuous Monitoring\tCtrl+Shift+M", "-",
+                                                "Note &Event...\tF2", "&Pause Alarm Sound\tF3"}));
+    EXPECT_EQ(MenuItems(menus[4]), QStringList({"&User Guide\tF1", "-", "&About ZM540..."}));
 
     QStringList tips;
     for (QAction* a : f.frame.ToolBar()->actions()) {

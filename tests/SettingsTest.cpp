@@ -56,6 +56,17 @@ const Expected kDefaults[] = {
     {"Print/ColorTraceStyle", 0},
     {"Print/ColorTraceSize", 2},
     {"Window/MeasurementPanel", 1},
+    // The alarm limits chosen for each species: none yet.
+    {"Alarms/UnknownLow", 0},
+    {"Alarms/UnknownHigh", 0},
+    {"Alarms/DogLow", 0},
+    {"Alarms/DogHigh", 0},
+    {"Alarms/CatLow", 0},
+    {"Alarms/CatHigh", 0},
+    {"Alarms/HorseLow", 0},
+    {"Alarms/HorseHigh", 0},
+    {"Alarms/OtherLow", 0},
+    {"Alarms/OtherHigh", 0},
 };
 
 struct ExpectedText {
@@ -75,6 +86,7 @@ const ExpectedText kTextDefaults[] = {
     {"General/Port3Device", "/dev/ttyS2"},
     {"General/Port4Device", "/dev/ttyS3"},
 #endif
+    {"Monitor/ContinuousDir", ""},
 };
 
 } // namespace
@@ -118,13 +130,23 @@ TEST(Settings, NewSettingsHoldTheFirstRunValues) {
         s.TraceStyle[kColour],
         s.TraceSize[kColour],
         s.MeasurementPanel,
+        s.AlarmLow[0],
+        s.AlarmHigh[0],
+        s.AlarmLow[1],
+        s.AlarmHigh[1],
+        s.AlarmLow[2],
+        s.AlarmHigh[2],
+        s.AlarmLow[3],
+        s.AlarmHigh[3],
+        s.AlarmLow[4],
+        s.AlarmHigh[4],
     };
     ASSERT_EQ(std::size(fields), std::size(kDefaults));
     for (std::size_t i = 0; i < std::size(fields); ++i)
         EXPECT_EQ(fields[i], kDefaults[i].value) << kDefaults[i].key;
 
-    const QString texts[] = {s.InitDir, s.PortDevice[0], s.PortDevice[1], s.PortDevice[2],
-                             s.PortDevice[3]};
+    const QString texts[] = {s.InitDir,       s.PortDevice[0], s.PortDevice[1],
+                             s.PortDevice[2], s.PortDevice[3], s.ContinuousDir};
     ASSERT_EQ(std::size(texts), std::size(kTextDefaults));
     for (std::size_t i = 0; i < std::size(texts); ++i)
         EXPECT_EQ(texts[i], kTextDefaults[i].value) << kTextDefaults[i].key;
@@ -185,6 +207,9 @@ TEST(Settings, SaveLoadRoundTrip) {
     s.TraceSize = {-7, 5};
     s.UserScheme().crBackground = 0x0000FF;
     s.PortDevice[2] = "/dev/ttyUSB0";
+    s.ContinuousDir = "/srv/monitoring";
+    s.AlarmLow[2] = 110; // cats
+    s.AlarmHigh[2] = 210;
     SaveSettings(*p.Open(), s);
 
     ProfileSettings t;
@@ -201,6 +226,9 @@ TEST(Settings, SaveLoadRoundTrip) {
     EXPECT_EQ(t.TraceSize, (PrintPair{-7, 5}));
     EXPECT_EQ(t.UserScheme().crBackground, 0x0000FFu);
     EXPECT_EQ(t.PortDevice[2], "/dev/ttyUSB0");
+    EXPECT_EQ(t.ContinuousDir, "/srv/monitoring");
+    EXPECT_EQ(t.AlarmLow, (std::array<std::int32_t, 5>{0, 0, 110, 0, 0}));
+    EXPECT_EQ(t.AlarmHigh, (std::array<std::int32_t, 5>{0, 0, 210, 0, 0}));
 }
 
 TEST(Settings, UserColoursAreTheUserSchemeRow) {

@@ -10,6 +10,7 @@
 #include "RecentFileList.h"
 
 #include <QDir>
+#include <QKeySequence>
 #include <QRect>
 #include <QSettings>
 
@@ -69,6 +70,8 @@ TEST(CommandStates, FollowTheDocumentAndTheSession) {
         EXPECT_EQ(FindState(states, ID_RECORD)->strText, QString::fromLatin1(c.recordText));
         ExpectState(states, IDC_LEAD_SELECT, {c.bLeadAndMode, false});
         ExpectState(states, ID_TWELVE_LEAD_MONITOR, {c.bLeadAndMode, c.bTwelveLead});
+        // Continuous monitoring starts a session where Record could, switching the mode.
+        ExpectState(states, ID_CONTINUOUS_MONITOR, {c.bLeadAndMode, false});
         EXPECT_EQ(FindState(states, IDC_LEAD_LABEL)->strText, QString::fromLatin1(c.leadLabel));
         ExpectState(states, ID_FILE_SAVE, {c.bSave, false});
         for (int id : {IDC_FILTER_SELECT, ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS,
@@ -78,6 +81,22 @@ TEST(CommandStates, FollowTheDocumentAndTheSession) {
             ExpectState(states, id, {c.bIdleCommands, false});
         for (int id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_PASTE})
             ExpectState(states, id, {false, false});
+    }
+}
+
+TEST(CommandStates, EventsAndTheSoundPauseWaitForContinuousMonitoring) {
+    DocFixture f;
+    f.doc->m_bTwelveLead = 0;
+    struct Case {
+        bool bAcquiring, bContinuous, bEnabled;
+    };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, false},
+                          Case{true, true, true}, Case{false, true, false}}) {
+        SCOPED_TRACE(c.bAcquiring * 2 + c.bContinuous);
+        const std::vector<CommandState> states =
+            ComputeCommandStates(*f.doc, c.bAcquiring, 0, c.bContinuous);
+        ExpectState(states, ID_MONITOR_EVENT, {c.bEnabled, false});
+        ExpectState(states, ID_MONITOR_PAUSE_SOUND, {c.bEnabled, false});
     }
 }
 
@@ -117,6 +136,15 @@ TEST(CommandTable, EveryCommandHasOneEntryWithAPrompt) {
         EXPECT_NE(c.prompt, nullptr) << c.id;
     }
     EXPECT_EQ(FindCommand(12345), nullptr);
+}
+
+TEST(CommandTable, NoTwoCommandsShareAKey) {
+    QList<QKeySequence> keys;
+    for (const CommandInfo& c : CommandTable())
+        for (const QString& key : QString::fromLatin1(c.shortcuts).split(';', Qt::SkipEmptyParts)) {
+            EXPECT_FALSE(keys.contains(QKeySequence(key))) << key.toStdString();
+            keys << QKeySequence(key);
+        }
 }
 
 TEST(EcgFiles, DialogDirectoriesFollowTheDirectoryRule) {
