@@ -35,6 +35,7 @@ all_targets=(
   "vecg_reader_fuzz vecg-seeds 22000 -"
   "stream_decoder_fuzz stream-seeds 8192 -"
   "settings_reader_fuzz settings-seeds 4096 quarantine_size_mb=16 -detect_leaks=0"
+  "continuous_edf_reader_fuzz continuous-edf-seeds 6000 -"
 )
 selected=()
 for entry in "${all_targets[@]}"; do

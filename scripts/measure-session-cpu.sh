@@ -9,6 +9,9 @@
 #
 # Usage: scripts/measure-session-cpu.sh [seconds] [runs]
 # ZM540_GEOMETRY=WxH+X+Y sets the window (the default is the program's own, 800 x 600).
+# ZM540_CONTINUOUS=1 measures a continuous monitoring session of lead II instead (writing its
+# EDF+ file, alarms and live beat names included); its file is then summed up by zm540vet-cli
+# info in place of the 12-lead check of lost bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -33,8 +36,10 @@ for run in $(seq "$runs"); do
 
   DISPLAY=$display /usr/bin/time -f '%U %S %e' -o "$work/time" \
     build/bin/zm540vet --settings "$work/s.ini" ${ZM540_GEOMETRY:+-geometry "$ZM540_GEOMETRY"} \
-    --serial-device "$device" --mode 12lead --filter 100Hz --record "$seconds" \
-    --save "$work/r.vecg" --time-session >"$work/out" 2>"$work/err" || { cat "$work/err"; exit 1; }
+    --serial-device "$device" --filter 100Hz --record "$seconds" --save "$work/r.vecg" \
+    ${ZM540_CONTINUOUS:+--continuous "$work/c-$run.edf"} \
+    $([ -n "${ZM540_CONTINUOUS:-}" ] || echo --mode 12lead) \
+    --time-session >"$work/out" 2>"$work/err" || { cat "$work/err"; exit 1; }
   kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true; sim=
 
   read -r user sys elapsed <"$work/time"
@@ -43,6 +48,10 @@ for run in $(seq "$runs"); do
   awk -v u="$user" -v s="$sys" -v e="$elapsed" -v r="$run" -v line="$(cat "$work/out")" 'BEGIN {
     printf "run %d: %s; whole run %.2f s over %.1f s: %.2f %%\n", r, line, u+s, e, 100*(u+s)/e }'
 
+  if [ -n "${ZM540_CONTINUOUS:-}" ]; then
+    build/bin/zm540vet-cli info "$work/c-$run.edf" | sed -n 's/^/  /; 3,4p'
+    continue
+  fi
   # Lost bytes: the leads I and II of the recording must appear, unbroken, in what was sent.
   build/bin/zm540vet-cli export "$work/r.vecg" -o "$work/raw.csv" --format csv --raw
   python3 scripts/check-recording-run.py "$work/raw.csv" "$work/sent.log"
