@@ -1,16 +1,12 @@
 #include "Delineation.h"
 
 #include "BeatWavelet.h"
+#include "SampleTime.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr double kSamplesPerMs = kSampleRate / 1000.0;
-constexpr int Ms(double ms) {
-    return int(ms * kSamplesPerMs + 0.5);
-}
 
 // Beats are aligned on their QRS complexes: each beat is moved by up to kMaxShift samples to
 // match the median complex best over kAlignHalf samples either side.
@@ -20,15 +16,6 @@ constexpr int kMaxShift = Ms(20);
 // complex is of about the same size.
 constexpr double kDominantCorrelation = 0.9;
 constexpr double kDominantSizeRatio = 2.0;
-
-// The median of v[0..n).
-double Median(double* v, int n) {
-    double* mid = v + n / 2;
-    std::nth_element(v, mid, v + n);
-    if (n % 2 == 1)
-        return *mid;
-    return 0.5 * (*mid + *std::max_element(v, mid));
-}
 
 double Correlation(const double* a, const double* b, int n) {
     double ma = 0.0, mb = 0.0;

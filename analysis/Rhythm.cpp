@@ -1,17 +1,13 @@
 #include "Rhythm.h"
 
 #include "Measurements.h"
+#include "SampleTime.h"
 #include "SpeciesReference.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr double kSamplesPerMs = kSampleRate / 1000.0;
-constexpr int Ms(double ms) {
-    return int(ms * kSamplesPerMs + 0.5);
-}
 
 // A beat's complex is compared with the template over this much either side of its fiducial
 // point (as the beats were aligned), and its QRS width is measured over the wider span.
@@ -64,20 +60,6 @@ constexpr double kLongInterval = 1.5;
 constexpr double kVaryingShare = 0.1;
 // The lowest and highest rates are over this many consecutive intervals.
 constexpr int kRateIntervals = 4;
-
-double Median(double* v, int n) {
-    if (n <= 0)
-        return 0.0;
-    double* mid = v + n / 2;
-    std::nth_element(v, mid, v + n);
-    if (n % 2 == 1)
-        return *mid;
-    return 0.5 * (*mid + *std::max_element(v, mid));
-}
-
-double MsOf(double samples) {
-    return samples / kSamplesPerMs;
-}
 
 // Sums over the leads of one stretch of two signals, for a correlation and a size ratio.
 struct Comparison {
@@ -345,8 +327,8 @@ void Summarise(const TraceSet& t, const EcgDelineation& d, const TemplateLeads& 
         while (e < r.nBeats && r.classes[std::size_t(e)] == c)
             ++e;
         if ((c == BeatClass::S || c == BeatClass::V) && e - b >= 2 && r.nRuns < kMaxRuns)
-            r.runs[std::size_t(r.nRuns++)] = {b, e - b, c,
-                                              60000.0 / MsOf((at(e - 1) - at(b)) / (e - b - 1))};
+            r.runs[std::size_t(r.nRuns++)] = {
+                b, e - b, c, 60000.0 / MsOfSamples((at(e - 1) - at(b)) / (e - b - 1))};
         b = e;
     }
 
@@ -354,10 +336,10 @@ void Summarise(const TraceSet& t, const EcgDelineation& d, const TemplateLeads& 
     std::array<bool, kMaxBeats> interrupted{};
     for (int b = 1; b < r.nBeats; ++b) {
         const double rr = at(b) - at(b - 1);
-        if (rr > kPauseRatio * dominantRr || MsOf(rr) > kPauseMs) {
+        if (rr > kPauseRatio * dominantRr || MsOfSamples(rr) > kPauseMs) {
             interrupted[std::size_t(b)] = true;
             if (r.nPauses < kMaxPauses)
-                r.pauses[std::size_t(r.nPauses++)] = {b, MsOf(rr)};
+                r.pauses[std::size_t(r.nPauses++)] = {b, MsOfSamples(rr)};
         }
         if (rr > kLongInterval * dominantRr) {
             const int nBlocked = BlockedPWaves(t, d, leads, r.samples[std::size_t(b - 1)],
@@ -372,7 +354,7 @@ void Summarise(const TraceSet& t, const EcgDelineation& d, const TemplateLeads& 
     if (nIntervals >= 2) {
         const int span = std::min(kRateIntervals, nIntervals);
         for (int b = 0; b + span < r.nBeats; ++b) {
-            const double rate = 60000.0 / MsOf((at(b + span) - at(b)) / span);
+            const double rate = 60000.0 / MsOfSamples((at(b + span) - at(b)) / span);
             r.hrMinBpm = std::min(r.hrMinBpm.value_or(rate), rate);
             r.hrMaxBpm = std::max(r.hrMaxBpm.value_or(rate), rate);
         }
@@ -383,7 +365,7 @@ void Summarise(const TraceSet& t, const EcgDelineation& d, const TemplateLeads& 
     for (int b = 1; b < r.nBeats; ++b)
         if (r.classes[std::size_t(b)] == BeatClass::N &&
             r.classes[std::size_t(b - 1)] == BeatClass::N && !interrupted[std::size_t(b)]) {
-            const double ms = MsOf(at(b) - at(b - 1));
+            const double ms = MsOfSamples(at(b) - at(b - 1));
             sum += ms;
             sum2 += ms * ms;
             ++nNormal;

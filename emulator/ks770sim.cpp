@@ -178,26 +178,15 @@ bool ParseArgs(int argc, char** argv, SimOptions* o, std::string* error) {
                 return false;
             if (!ParseRhythm(a, argv[++i], &o->device.ecg.rhythm, error))
                 return false;
-        } else if (a == "--asystole-after") {
+        } else if (a == "--asystole-after" || a == "--asystole-for") {
             if (!needValue())
                 return false;
             double s = 0.0;
             if (!ParseNumber(argv[++i], 0.0, 1e6, &s)) {
-                *error = "--asystole-after needs a number of seconds from 0, not '" +
-                         std::string(argv[i]) + "'";
+                *error = a + " needs a number of seconds from 0, not '" + argv[i] + "'";
                 return false;
             }
-            o->device.ecg.dAsystoleSeconds = s;
-        } else if (a == "--asystole-for") {
-            if (!needValue())
-                return false;
-            double s = 0.0;
-            if (!ParseNumber(argv[++i], 0.0, 1e6, &s)) {
-                *error = "--asystole-for needs a number of seconds from 0, not '" +
-                         std::string(argv[i]) + "'";
-                return false;
-            }
-            asystoleFor = s;
+            (a == "--asystole-after" ? o->device.ecg.dAsystoleSeconds : asystoleFor) = s;
         } else if (a == "--anaesthesia") {
             ApplyAnaesthesia(&o->device.ecg);
         } else if (a == "--rate-changes") {
