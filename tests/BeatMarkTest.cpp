@@ -4,6 +4,7 @@
 #include "BeatMarks.h"
 #include "EcgAnalysis.h"
 #include "HandGrid.h"
+#include "HandRhythm.h"
 #include "PrintStyle.h"
 #include "PrintedPage.h"
 #include "RecordDrawing.h"
@@ -17,30 +18,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-namespace {
-
-// A rhythm of the beats given, in time order, with its counts.
-BeatRhythm RhythmOf(const std::vector<std::pair<int, BeatClass>>& beats) {
-    BeatRhythm r;
-    for (const auto& [sample, cls] : beats) {
-        r.samples[std::size_t(r.nBeats)] = sample;
-        r.classes[std::size_t(r.nBeats++)] = cls;
-        ++r.counts[std::size_t(cls)];
-    }
-    return r;
-}
-
-// The texts drawn, as "text at x,y".
-std::vector<std::string> Texts(const RecordingCanvas& dc) {
-    std::vector<std::string> texts;
-    for (const auto& t : dc.texts)
-        texts.push_back(
-            QStringLiteral("%1 at %2,%3").arg(t.text).arg(t.at.x()).arg(t.at.y()).toStdString());
-    return texts;
-}
-
-} // namespace
 
 // On the hand grid 3000 wide a sample is a pixel across at 25 mm/s, a unit half a pixel up, and
 // a centimetre of the chart (1 mV at 10 mm/mV, 16.5 pixels) 16. A letter is 5 wide and starts 2
@@ -67,8 +44,8 @@ TEST(BeatMarks, StandAboveTheirBeatsOnTheMonitoringStrips) {
     DrawRecordedBeatMarks(dc, g, *f.doc, rhythm, style);
     // Strip baselines 73, 127, 180, 234: V 73 - 16; V on strip 1's last pixel, 3009; S
     // 107 - 1; F max(180 - 32, 79); Q 234 - 16.
-    EXPECT_EQ(Texts(dc), (std::vector<std::string>{"V at 1008,57", "V at 3007,57", "S at 508,106",
-                                                   "F at 108,148", "Q at 38,218"}));
+    EXPECT_EQ(TextsAt(dc), (std::vector<std::string>{"V at 1008,57", "V at 3007,57", "S at 508,106",
+                                                     "F at 108,148", "Q at 38,218"}));
     const BeatClass classes[] = {BeatClass::V, BeatClass::V, BeatClass::S, BeatClass::F,
                                  BeatClass::Q};
     for (std::size_t i = 0; i < dc.texts.size(); ++i) {
@@ -96,7 +73,7 @@ TEST(BeatMarks, StandAboveTheirBeatsOnTheMonitoringStrips) {
     RecordingCanvas shown;
     DrawRecordedBeatMarks(shown, g, *f.doc, rhythm, style);
     ASSERT_EQ(shown.texts.size(), 6u);
-    EXPECT_EQ(Texts(shown).front(), "N at 108,57");
+    EXPECT_EQ(TextsAt(shown).front(), "N at 108,57");
     EXPECT_EQ(shown.texts.front().colour, 0xFFFFFFu);
     EXPECT_EQ(shown.fills, (std::vector<QRect>{QRect(107, 47, 7, 10)}));
     ASSERT_EQ(shown.polylines.size(), 1u);
@@ -135,14 +112,14 @@ TEST(BeatMarks, StandOverTheTwelveLeadRhythmRowAtItsSpeedAndGain) {
     RecordingCanvas dc;
     DrawRecordedBeatMarks(dc, g, *f.doc, rhythm, BeatMarkStyle{});
     // The S at 2900: 1400 in, 2800 across, 238 - 16.
-    EXPECT_EQ(Texts(dc), (std::vector<std::string>{"V at 1008,217", "S at 2808,222"}));
+    EXPECT_EQ(TextsAt(dc), (std::vector<std::string>{"V at 1008,217", "S at 2808,222"}));
 
     // At 25 mm/s the row shows all 3000 samples, the first V at 1010 and the one at 2000 at
     // 2010, the 20 units 10 pixels up: not above 238 - 16.
     g.scale = ChartScale{};
     RecordingCanvas whole;
     DrawRecordedBeatMarks(whole, g, *f.doc, rhythm, BeatMarkStyle{});
-    EXPECT_EQ(Texts(whole),
+    EXPECT_EQ(TextsAt(whole),
               (std::vector<std::string>{"V at 1008,222", "V at 2008,222", "S at 2908,222"}));
 }
 
@@ -228,10 +205,10 @@ TEST(BeatMarks, OnThePageLettersStandAboveTheirBeatsAfterEverythingElse) {
                      c.bTwelveLead);
 
             ASSERT_EQ(with.texts.size(), without.texts.size() + c.letters.size());
-            const std::vector<std::string> texts = Texts(with);
+            const std::vector<std::string> texts = TextsAt(with);
             EXPECT_EQ(
                 std::vector(texts.begin(), texts.begin() + std::ptrdiff_t(without.texts.size())),
-                Texts(without));
+                TextsAt(without));
             EXPECT_EQ(with.polylines.size(), without.polylines.size());
             EXPECT_EQ(with.fills, without.fills);
             for (std::size_t i = 0; i < c.letters.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "CliRun.h"
 #include "EcgAnalysis.h"
 #include "EmulatedRecording.h"
+#include "HandRhythm.h"
 #include "MeasureReport.h"
 #include "TestSupport.h"
 
@@ -160,29 +161,10 @@ TEST(CliMeasure, JsonHasExactlyTheDocumentedKeysAndTheSamplesBeats) {
 
 namespace {
 
-// A rhythm made by hand: beats N 100, V 400, V 560, N 900, S 1500, N 2400 (8 s), a V couplet
-// from the second, a pause ending at the last, and a run naming a beat that is not there.
-std::unique_ptr<EcgAnalysis> HandRhythm() {
+// The hand-made rhythm in an analysis of its own.
+std::unique_ptr<EcgAnalysis> HandAnalysis() {
     auto a = std::make_unique<EcgAnalysis>();
-    BeatRhythm& r = a->rhythm;
-    const std::pair<int, BeatClass> beats[] = {{100, BeatClass::N},  {400, BeatClass::V},
-                                               {560, BeatClass::V},  {900, BeatClass::N},
-                                               {1500, BeatClass::S}, {2400, BeatClass::N}};
-    for (const auto& [sample, cls] : beats) {
-        r.samples[std::size_t(r.nBeats)] = sample;
-        r.classes[std::size_t(r.nBeats++)] = cls;
-        ++r.counts[std::size_t(cls)];
-    }
-    r.runs[0] = {.nFirst = 1, .nLength = 2, .cls = BeatClass::V, .rateBpm = 112.5};
-    r.runs[1] = {.nFirst = 99, .nLength = 3, .cls = BeatClass::S, .rateBpm = 150.0};
-    r.nRuns = 2;
-    r.pauses[0] = {.nBeat = 5, .ms = 3000.04};
-    r.nPauses = 1;
-    r.hrMinBpm = 40.04;
-    r.hrMeanBpm = 90.56;
-    r.hrMaxBpm = 112.46;
-    r.rrSdMs = 34.6;
-    r.findings = QStringList{"Sinus rhythm", "Ventricular couplets (1)"};
+    a->rhythm = HandRhythm();
     return a;
 }
 
@@ -192,7 +174,7 @@ std::unique_ptr<EcgAnalysis> HandRhythm() {
 // as named, rates and durations to 0.1 (a run naming no beat left out), and a rhythm without
 // beats as zeros, empty lists and nulls.
 TEST(CliMeasure, RhythmOfHandMadeBeatsInJsonAndText) {
-    const auto a = HandRhythm();
+    const auto a = HandAnalysis();
     const QJsonObject j = QJsonDocument::fromJson(MeasurementsJson(*a)).object();
     const QJsonArray beats = j["beats"].toArray();
     ASSERT_EQ(beats.size(), 6);
@@ -222,7 +204,7 @@ TEST(CliMeasure, RhythmOfHandMadeBeatsInJsonAndText) {
     EXPECT_TRUE(MeasurementsText(*a, Species::Dog, std::nullopt).endsWith(RhythmText(a->rhythm)));
 
     // More runs than are listed: the JSON lists kMaxRuns, the text says how many more.
-    const auto many = HandRhythm();
+    const auto many = HandAnalysis();
     many->rhythm.runs.fill(many->rhythm.runs[0]);
     many->rhythm.nRuns = kMaxRuns + 3;
     const QJsonObject manyJson = QJsonDocument::fromJson(MeasurementsJson(*many)).object();

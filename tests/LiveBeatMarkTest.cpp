@@ -3,6 +3,7 @@
 // window only the letter repainted. Expected coordinates are worked out by hand in the comments.
 #include "FedSession.h"
 #include "HandGrid.h"
+#include "HandRhythm.h"
 #include "RecordingCanvas.h"
 #include "TestSupport.h"
 
@@ -27,29 +28,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace {
-
-// A rhythm of the beats given, in time order: ring indices, which may wrap.
-BeatRhythm RhythmOf(const std::vector<std::pair<int, BeatClass>>& beats) {
-    BeatRhythm r;
-    for (const auto& [index, cls] : beats) {
-        r.samples[std::size_t(r.nBeats)] = index;
-        r.classes[std::size_t(r.nBeats++)] = cls;
-    }
-    return r;
-}
-
-// The texts drawn, as "text at x,y".
-std::vector<std::string> Texts(const RecordingCanvas& dc) {
-    std::vector<std::string> texts;
-    for (const auto& t : dc.texts)
-        texts.push_back(
-            QStringLiteral("%1 at %2,%3").arg(t.text).arg(t.at.x()).arg(t.at.y()).toStdString());
-    return texts;
-}
-
-} // namespace
 
 // On the hand grid 3000 wide a ring sample is a pixel across (strip sample k at 10 + k), a unit
 // half a pixel up (truncated), and a centimetre of the chart 16. A letter is 5 wide and starts
@@ -80,7 +58,7 @@ TEST(LiveBeatMarks, EachBeatMarkedOnceWhereTheSweepDrewIt) {
                                        {600, BeatClass(9)}});
     RecordingCanvas dc;
     const QRegion drawn = marks.MarkNew(dc, first, page, ring.data(), g, style);
-    EXPECT_EQ(Texts(dc), (std::vector<std::string>{"V at 1508,52", "S at 108,111"}));
+    EXPECT_EQ(TextsAt(dc), (std::vector<std::string>{"V at 1508,52", "S at 108,111"}));
     ASSERT_EQ(dc.texts.size(), 2u);
     EXPECT_EQ(dc.texts[0].colour, BeatMarkColour(BeatClass::V, 0xFFFFFF));
     EXPECT_EQ(dc.texts[1].colour, BeatMarkColour(BeatClass::S, 0xFFFFFF));
@@ -99,7 +77,7 @@ TEST(LiveBeatMarks, EachBeatMarkedOnceWhereTheSweepDrewIt) {
                                         {2800, BeatClass::F}});
     RecordingCanvas again;
     marks.MarkNew(again, second, page, ring.data(), g, style);
-    EXPECT_EQ(Texts(again), (std::vector<std::string>{"V at 1538,57", "F at 808,111"}));
+    EXPECT_EQ(TextsAt(again), (std::vector<std::string>{"V at 1538,57", "F at 808,111"}));
 
     // The page moved on and the sweep drew it again from ring 1996: the S and the F come back
     // on strip 1, 104 and 804 in; both Vs are off the page and forgotten.
@@ -107,7 +85,7 @@ TEST(LiveBeatMarks, EachBeatMarkedOnceWhereTheSweepDrewIt) {
     moved.rows[0] = {1996, 3000};
     RecordingCanvas redrawn;
     marks.MarkAgain(redrawn, moved, ring.data(), g, style);
-    EXPECT_EQ(Texts(redrawn), (std::vector<std::string>{"S at 112,57", "F at 812,57"}));
+    EXPECT_EQ(TextsAt(redrawn), (std::vector<std::string>{"S at 112,57", "F at 812,57"}));
 
     // The ring came round: ring 500 holds a new beat, on strip 4 (from ring 0), and is marked
     // (its 20 up still at 510: 213 = 214 - 1); the S still shown is not marked again.
@@ -115,13 +93,13 @@ TEST(LiveBeatMarks, EachBeatMarkedOnceWhereTheSweepDrewIt) {
     const BeatRhythm wrapped = RhythmOf({{500, BeatClass::V}, {2100, BeatClass::S}});
     RecordingCanvas round;
     marks.MarkNew(round, wrapped, moved, ring.data(), g, style);
-    EXPECT_EQ(Texts(round), (std::vector<std::string>{"V at 508,213"}));
+    EXPECT_EQ(TextsAt(round), (std::vector<std::string>{"V at 508,213"}));
 
     // Cleared, as at a new session: the S is marked again.
     marks.Clear();
     RecordingCanvas cleared;
     marks.MarkNew(cleared, wrapped, moved, ring.data(), g, style);
-    EXPECT_EQ(Texts(cleared), (std::vector<std::string>{"V at 508,213", "S at 112,57"}));
+    EXPECT_EQ(TextsAt(cleared), (std::vector<std::string>{"V at 508,213", "S at 112,57"}));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "Commands.h"
 #include "EcgAnalysis.h"
 #include "EmulatorBackend.h"
+#include "HandRhythm.h"
 #include "LinkCheckDlg.h"
 #include "MainFrame.h"
 #include "MeasurementPanel.h"
@@ -79,31 +80,6 @@ struct PanelFixture : DocFixture {
         Settle();
     }
 };
-
-// Beats N 100, V 400, V 560, N 900, S 1500, N 2400 (8 s): a V couplet from the second beat,
-// a pause ending at the last, and a run naming a beat that is not there.
-BeatRhythm HandRhythm() {
-    BeatRhythm r;
-    const std::pair<int, BeatClass> beats[] = {{100, BeatClass::N},  {400, BeatClass::V},
-                                               {560, BeatClass::V},  {900, BeatClass::N},
-                                               {1500, BeatClass::S}, {2400, BeatClass::N}};
-    for (const auto& [sample, cls] : beats) {
-        r.samples[std::size_t(r.nBeats)] = sample;
-        r.classes[std::size_t(r.nBeats++)] = cls;
-        ++r.counts[std::size_t(cls)];
-    }
-    r.runs[0] = {.nFirst = 1, .nLength = 2, .cls = BeatClass::V, .rateBpm = 112.5};
-    r.runs[1] = {.nFirst = 99, .nLength = 3, .cls = BeatClass::S, .rateBpm = 150.0};
-    r.nRuns = 2;
-    r.pauses[0] = {.nBeat = 5, .ms = 3000.04};
-    r.nPauses = 1;
-    r.hrMinBpm = 40.04;
-    r.hrMeanBpm = 90.56;
-    r.hrMaxBpm = 112.46;
-    r.rrSdMs = 34.6;
-    r.findings = QStringList{"Sinus rhythm", "Ventricular couplets (1)"};
-    return r;
-}
 
 // The window's analysis with a rhythm of the test's own in place of the classifier's, until
 // the document next changes.

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 
+#include <string>
 #include <vector>
 
 // A canvas that remembers what was drawn, for checking exact coordinates.
@@ -64,3 +65,12 @@ class RecordingCanvas : public Canvas {
     ColourRef m_text = 0;
     int m_align = 0;
 };
+
+// The texts drawn, as "text at x,y".
+inline std::vector<std::string> TextsAt(const RecordingCanvas& dc) {
+    std::vector<std::string> texts;
+    for (const RecordingCanvas::Text& t : dc.texts)
+        texts.push_back(
+            QStringLiteral("%1 at %2,%3").arg(t.text).arg(t.at.x()).arg(t.at.y()).toStdString());
+    return texts;
+}
