@@ -11,6 +11,15 @@
 
 #include <algorithm>
 
+namespace {
+
+// How the file notes the limits in force: "Alarm limits: 70–180 bpm".
+QString LimitsText(const AlarmLimits& limits) {
+    return QStringLiteral("Alarm limits: %1–%2 bpm").arg(limits.nLowBpm).arg(limits.nHighBpm);
+}
+
+} // namespace
+
 CContinuousMonitor::CContinuousMonitor(const CZM540Doc& doc, const CRecordingSession& session,
                                        CRecordingAnalysis& analysis, QObject* parent)
     : QObject(parent), m_doc(doc), m_session(session), m_analysis(analysis) {
@@ -57,9 +66,7 @@ bool CContinuousMonitor::Start(const QString& path, const AlarmSettings& setting
     // From the session's first sample on (the ring holds them all for its first 50 s).
     m_nRingNext = (state.m_nHead - state.m_nFill + kMonitorCapacity) % kMonitorCapacity;
     m_nWallAtData = WallClockNow();
-    Note(0.0, QStringLiteral("Alarm limits: %1–%2 bpm")
-                  .arg(settings.limits.nLowBpm)
-                  .arg(settings.limits.nHighBpm));
+    Note(0.0, LimitsText(settings.limits));
     OnSamples();
     return true;
 }
@@ -72,9 +79,7 @@ void CContinuousMonitor::AddEvent(const QString& text) {
 void CContinuousMonitor::SetAlarmSettings(const AlarmSettings& settings) {
     m_alarms.SetSettings(settings);
     if (m_bActive)
-        Note(ElapsedSeconds(), QStringLiteral("Alarm limits: %1–%2 bpm")
-                                   .arg(settings.limits.nLowBpm)
-                                   .arg(settings.limits.nHighBpm));
+        Note(ElapsedSeconds(), LimitsText(settings.limits));
 }
 
 double CContinuousMonitor::ElapsedSeconds() const {
